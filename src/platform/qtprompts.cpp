@@ -1,0 +1,111 @@
+#include "platform/qtprompts.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QUrl>
+
+namespace strevant::platform {
+
+namespace {
+QMessageBox::Icon toIcon(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Critical:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton toButton(MsgAnswer answer)
+{
+    switch (answer) {
+    case MsgAnswer::Ok:
+        return QMessageBox::Ok;
+    case MsgAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case MsgAnswer::Abort:
+        return QMessageBox::Abort;
+    case MsgAnswer::Retry:
+        return QMessageBox::Retry;
+    case MsgAnswer::Ignore:
+        return QMessageBox::Ignore;
+    case MsgAnswer::Yes:
+        return QMessageBox::Yes;
+    case MsgAnswer::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+QWidget* ownerOf(QWidget* parent)
+{
+    if (parent != nullptr) {
+        return parent;
+    }
+    return QApplication::activeWindow();
+}
+} // namespace
+
+MsgAnswer QtPrompts::message(const MessageRequest& request)
+{
+    QMessageBox box(toIcon(request.icon), request.title, request.text, QMessageBox::NoButton,
+                    ownerOf(parent_));
+    box.setProperty(promptProperty(), true);
+    const auto answers = answersOf(request.buttons);
+    for (const MsgAnswer a : answers) {
+        box.addButton(toButton(a));
+    }
+    box.setDefaultButton(toButton(defaultAnswerOf(request)));
+    if (answers.size() == 1 || request.buttons == MsgButtons::OkCancel ||
+        request.buttons == MsgButtons::YesNoCancel || request.buttons == MsgButtons::RetryCancel) {
+        box.setEscapeButton(toButton(answers.back()));
+    }
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const MsgAnswer a : answers) {
+        if (toButton(a) == clicked) {
+            return a;
+        }
+    }
+    return answers.back();
+}
+
+QString QtPrompts::input(const InputRequest& request)
+{
+    QInputDialog dialog(ownerOf(parent_));
+    dialog.setProperty(promptProperty(), true);
+    dialog.setWindowTitle(request.title);
+    dialog.setLabelText(request.prompt);
+    dialog.setTextValue(request.defaultText);
+    dialog.setTextEchoMode(request.masked ? QLineEdit::Password : QLineEdit::Normal);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.textValue();
+}
+
+bool QtPrompts::openDocument(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+bool QtPrompts::startProgram(const QString& program, const QStringList& arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+} // namespace strevant::platform

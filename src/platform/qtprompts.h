@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/prompts.h"
+
+class QWidget;
+
+namespace strevant::platform {
+
+// Prompts for the running program: Qt message and input boxes, the desktop's
+// opener and QProcess. Boxes carry the property "strevantPrompt" so that window
+// activation can tell them from the program's own windows.
+class QtPrompts : public Prompts {
+public:
+    explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}
+
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    MsgAnswer message(const MessageRequest& request) override;
+    QString input(const InputRequest& request) override;
+    bool openDocument(const QString& path) override;
+    bool startProgram(const QString& program, const QStringList& arguments) override;
+    using Prompts::input;
+    using Prompts::message;
+
+    static const char* promptProperty() { return "strevantPrompt"; }
+
+private:
+    QWidget* parent_;
+};
+
+} // namespace strevant::platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace strevant::test {
+
+// A fresh, empty program folder for one test.
+class TempFolder {
+public:
+    TempFolder() { EXPECT_TRUE(dir_.isValid()); }
+    QString root() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+    // Writes raw bytes to a file below the folder and returns its path.
+    QString write(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = file(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    QByteArray read(const QString& name) const
+    {
+        QFile f(file(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// The folder of the authored program files (language files, INI defaults).
+inline QString resourcesDir()
+{
+    return qEnvironmentVariable("STREVANT_TEST_RESOURCES");
+}
+
+} // namespace strevant::test
