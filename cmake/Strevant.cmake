@@ -23,6 +23,6 @@ function(strevant_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;STREVANT_TEST_RESOURCES=${PROJECT_SOURCE_DIR}/resources"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       LABELS "${labels}")
 endfunction()

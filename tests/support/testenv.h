@@ -41,7 +41,8 @@ private:
 // The folder of the authored program files (language files, INI defaults).
 inline QString resourcesDir()
 {
-    return qEnvironmentVariable("STREVANT_TEST_RESOURCES");
+    const QString overridden = qEnvironmentVariable("STREVANT_TEST_RESOURCES");
+    return overridden.isEmpty() ? QStringLiteral(STREVANT_TEST_RESOURCES_DIR) : overridden;
 }
 
 } // namespace strevant::test

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QtGlobal>
+
+namespace strevant::core {
+
+// The logged-in user; set by the log-in window only.
+struct UserSession {
+    qint16 CurrentUserType = 0;
+    qint16 CurrentUserNo = 0;
+    QString CurrentUserName;
+};
+
+// Display units and the number format of the live readouts. A displayed
+// value is the stored one (N, mm) divided by its factor.
+struct UnitState {
+    float ForceUnitFactor = 0;
+    float LengthUnitFactor = 0;
+    QString ValueFormat;
+};
+
+// The alarm centre's shared switches and the main window's alarm members.
+struct AlarmState {
+    qint16 QovErrorType = 0; // current alarm kind, 0 when none
+    qint16 frmAlarmFlag = 0; // 1 while the System menu has the alarm centre open
+    bool AlarmAutoSave = true;
+    bool AlarmAutoShow = true;
+};
+
+// The chosen specimen's row as the test run, the chart and the results use it.
+struct SpecimenState {
+    qint32 CurrentStuffId = 0;
+    float BreakDropPercent = 0;
+    quint8 AutoZeroFlag = 0;
+    float SectionArea = 0;
+    float SpecimenWidth = 0;
+    float SpecimenThick = 0;
+    qint32 GaugeLength = 0;
+    QVariant ForceDecayPercent; // as stored: a number, or null
+};
+
+} // namespace strevant::core
