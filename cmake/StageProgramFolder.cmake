@@ -17,3 +17,25 @@ foreach(dir image excel)
     endif()
   endforeach()
 endforeach()
+
+# DataBase.dat is the operator's once staged: a fresh one is built only when
+# the folder has none, matching the name without regard to case as the
+# program does.
+if(MKDB)
+  file(GLOB present RELATIVE "${STAGE_DIR}" "${STAGE_DIR}/*")
+  set(have_database FALSE)
+  foreach(name IN LISTS present)
+    string(TOLOWER "${name}" lower)
+    if(lower STREQUAL "database.dat")
+      set(have_database TRUE)
+    endif()
+  endforeach()
+  if(NOT have_database)
+    execute_process(
+      COMMAND "${MKDB}" "${STAGE_DIR}/DataBase.dat" ${DATABASE_SCRIPTS}
+      RESULT_VARIABLE mkdb_result)
+    if(NOT mkdb_result EQUAL 0)
+      message(FATAL_ERROR "DataBase.dat could not be created")
+    endif()
+  endif()
+endif()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/screenunits.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -16,6 +18,7 @@ public:
     enum class Menu { ForceUnit, LengthUnit, DecimalPlaces }; // menuToolW, menuToolL, menuToolNUM
     enum class Frame { Force, Displacement };                 // frmTital1, frmMovLen
     enum class Readout { Data, Len, Time };                   // labData(i), labLen(i), labTime(i)
+    enum class RawLabel { Load, Disp, Ext };                  // Label5, Label6, Label8
 
     virtual ~MainWindowPort() = default;
 
@@ -36,6 +39,12 @@ public:
 
     // The chart refits and redraws in the current units.
     virtual void ReDraw() = 0;
+
+    // The raw text fields of the latest data frame (Label5, Label6, Label8).
+    virtual void setRawLabel(RawLabel label, const QString& text) = 0;
+    // The machine status label labstate: its caption and its fore colour.
+    virtual void setStateCaption(const QString& text) = 0;
+    virtual void setStateColour(platform::OleColor colour) = 0;
 };
 
 // Keeps what the core services set, with the built-in menu captions.
@@ -53,6 +62,9 @@ public:
     QString readout(Readout r, int index) const override;
     void setReadout(Readout r, int index, const QString& text) override { readouts[{r, index}] = text; }
     void ReDraw() override { ++redrawCount; }
+    void setRawLabel(RawLabel label, const QString& text) override { rawLabels[label] = text; }
+    void setStateCaption(const QString& text) override { labstate = text; }
+    void setStateColour(platform::OleColor colour) override { labstateColour = colour; }
 
     bool isChecked(Menu menu, int index) const;
 
@@ -64,6 +76,11 @@ public:
     std::map<std::pair<Menu, int>, bool> checked;
     std::map<Frame, QString> frameCaptions;
     std::map<std::pair<Readout, int>, QString> readouts;
+    std::map<RawLabel, QString> rawLabels;
+    QString labstate = QStringLiteral("机台停止！");
+    platform::OleColor labstateColour = ButtonTextColour;
+
+    static constexpr platform::OleColor ButtonTextColour = platform::SystemColorFlag | 18;
 
 private:
     void requireItem(Menu menu, int index) const;
