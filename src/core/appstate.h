@@ -39,6 +39,17 @@ struct SpecimenState {
     float SpecimenThick = 0;
     qint32 GaugeLength = 0;
     QVariant ForceDecayPercent; // as stored: a number, or null
+    float BreakTotalLength = 0; // mm, total length after fracture typed at the last save
+};
+
+// The test batch the wizard chose, and the wizard's hand-over values.
+struct BatchState {
+    QString CurrentBatchNo;  // TestParm ExaminNo of the batch in use
+    QString CurrentTestName; // its test name, shown in the main window's labinfo
+    QString SpecimenSerial;  // serial of the wizard's last new batch
+    qint16 qovform1counter = 0; // tests saved since the wizard last created a batch
+    qint16 qovguide = 0;        // 1 while the specimen window was opened from the wizard
+    qint16 QovguideExit = 0;    // the wizard's exit: 55 cancelled, anything else finished
 };
 
 } // namespace strevant::core

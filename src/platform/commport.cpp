@@ -176,9 +176,19 @@ public:
         const QSerialPort::StopBits stop = s.stopBitsX10 == 20   ? QSerialPort::TwoStop
                                            : s.stopBitsX10 == 15 ? QSerialPort::OneAndHalfStop
                                                                  : QSerialPort::OneStop;
+        // A pseudo-terminal carries bytes, not characters: it refuses a
+        // character size, parity or stop bits it cannot honour. Such a refusal
+        // is harmless (the line has no framing) and leaves the port usable.
+        const auto framing = [this](bool set) {
+            if (set || port_.error() != QSerialPort::UnsupportedOperationError) {
+                return set;
+            }
+            port_.clearError();
+            return true;
+        };
         const bool ok = port_.setBaudRate(s.baud)
-                        && port_.setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits))
-                        && port_.setParity(parity) && port_.setStopBits(stop);
+                        && framing(port_.setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits)))
+                        && framing(port_.setParity(parity)) && framing(port_.setStopBits(stop));
         if (!ok && port_.isOpen()) {
             last_ = kindOf(port_.error());
             lastText_ = port_.errorString();

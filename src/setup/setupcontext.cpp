@@ -1,0 +1,79 @@
+#include "setup/setupcontext.h"
+
+#include "core/language.h"
+#include "core/modulesub.h"
+#include "platform/vb.h"
+#include "setup/frmguide.h"
+#include "setup/frmmaterial.h"
+#include "setup/frmstabdard.h"
+
+#include <QDialog>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace strevant::setup {
+
+void SetupContext::runModal(QDialog& dialog) const
+{
+    if (showModal) {
+        showModal(dialog);
+    } else {
+        dialog.exec();
+    }
+}
+
+QDateTime SetupContext::now() const
+{
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
+QString SetupContext::loadStr(const QString& section, const QString& key) const
+{
+    return sub.loadStr(section, key);
+}
+
+bool SetupContext::languageFileExists() const
+{
+    return !language.LangFilePath.isEmpty() && QFileInfo(language.LangFilePath).isFile();
+}
+
+void showStabdard(SetupContext& context)
+{
+    frmStabdard window(context, context.owner);
+    context.runModal(window);
+}
+
+void showMaterial(SetupContext& context)
+{
+    frmMaterial window(context, context.owner);
+    context.runModal(window);
+}
+
+void showGuide(SetupContext& context)
+{
+    frmGuide window(context, context.owner);
+    context.runModal(window);
+}
+
+QString fieldText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        return {};
+    }
+    if (value.typeId() == QMetaType::Double) {
+        const double number = value.toDouble();
+        return std::isfinite(number) ? platform::vb::CStr(number) : QString();
+    }
+    return value.toString();
+}
+
+QVariant numberParam(double value)
+{
+    if (std::trunc(value) == value && std::fabs(value) < 9.0e18) {
+        return QVariant(static_cast<qlonglong>(value));
+    }
+    return QVariant(value);
+}
+
+} // namespace strevant::setup
