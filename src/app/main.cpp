@@ -1,24 +1,21 @@
-// The composition root: builds the program's services and its first window.
-#include "platform/programfolder.h"
+// The composition root: the application object, the prompts and the program.
+#include "mainwindow/frmmain.h"
+#include "mainwindow/mainprogram.h"
 #include "platform/qtprompts.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Strevant"));
 
-    const auto folder = strevant::platform::ProgramFolder::fromEnvironment();
     strevant::platform::QtPrompts prompts;
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Strevant"));
-    auto* label = new QLabel(folder.root(), &window);
-    window.setCentralWidget(label);
-    window.resize(800, 600);
-    window.show();
-    return QApplication::exec();
+    strevant::mainwindow::MainProgram program(prompts, {});
+    prompts.setParent(&program.window());
+    if (!program.start()) {
+        return program.exitCode();
+    }
+    const int code = QApplication::exec();
+    return program.ended() ? program.exitCode() : code;
 }

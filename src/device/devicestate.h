@@ -94,6 +94,27 @@ struct RunState {
     float LvdtZeroOffset = 0;  // "SysConfig"/"LvdtZeroPower"
     float LvdtRawValue = 0;    // extensometer capture copied into LvdtZeroOffset at a zero
     float RollingMax = 0;      // result of the last LoadcellTmpData
+
+    // The motor: 0 stop, 1 up, 3 down (the run's direction while running).
+    qint16 MotionState = 0;
+
+    // Supervision and the end rules. LimitLatch, EndReason and DecayRegister
+    // are kept from run to run.
+    bool LimitLatch = false;    // the limit-load stop has fired (once per program run)
+    qint16 EndReason = 0;       // 10, 20, 30, 40 or 50: the last end rule that fired
+    qint32 ForceHoldStart = 0;  // tick (ms) the force target was first reached; 0 = no hold
+    qint16 HoldPhase = 0;       // 3 target reached, 0 motor stopped at it, 11 restarted below 95 %
+    qint32 DispHoldStart = 0;   // tick (ms) the displacement target was reached; 0 = none
+    qint16 DispTargetReached = 0; // 88 once the displacement target was reached in this run
+    // Slots 0..10 hold the latest appended forces, slot 0 the newest; 11..16 unused.
+    std::array<float, 17> DecayRegister{};
+
+    // The automatic return after a run.
+    double ReturnTravel = 0;      // mm, the displacement at the end of the run
+    bool ReturnPending = false;   // the end of the run asks for the return
+    bool ReturnRequested = false; // the return waits for ReturnDelay to run out
+    qint16 ReturnDelay = 0;       // receive events before the return starts
+    bool Returning = false;       // the return movement is under way
 };
 
 // The controller's parameter block ParaBlock as the parameter read stores it

@@ -4,12 +4,12 @@ namespace velloran {
 
 QString libraryName()
 {
-    return QStringLiteral("OrvaneKit");
+    return QString::fromLatin1(LibraryName);
 }
 
 QString libraryVersion()
 {
-    return QStringLiteral("1.0");
+    return QString::fromLatin1(LibraryVersion);
 }
 
 } // namespace velloran

@@ -18,20 +18,105 @@ namespace strevant::platform {
 // ---------------------------------------------------------------------------
 // Font value
 
+namespace {
+
+// What a classic face is drawn with when it is not installed: the first
+// installed family of its list, else the system's family of its kind.
+const char* const NoFamilies[] = {nullptr};
+const char* const CjkFamilies[] = {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans CJK TC",
+                                   "Droid Sans Fallback", nullptr};
+const char* const ArialFamilies[] = {"Liberation Sans", "Arimo", nullptr};
+const char* const TimesFamilies[] = {"Liberation Serif", "Tinos", nullptr};
+const char* const CourierFamilies[] = {"Liberation Mono", "Cousine", nullptr};
+
+struct FaceSubstitute {
+    const char* face; // UTF-8
+    QFont::StyleHint kind;
+    const char* const* families;
+};
+
+const FaceSubstitute FaceSubstitutes[] = {
+    {"MS Sans Serif", QFont::SansSerif, NoFamilies},
+    {"Microsoft Sans Serif", QFont::SansSerif, NoFamilies},
+    {"MS Shell Dlg", QFont::SansSerif, NoFamilies},
+    {"MS Shell Dlg 2", QFont::SansSerif, NoFamilies},
+    {"System", QFont::SansSerif, NoFamilies},
+    {"Small Fonts", QFont::SansSerif, NoFamilies},
+    {"Arial", QFont::SansSerif, ArialFamilies},
+    {"Tahoma", QFont::SansSerif, NoFamilies},
+    {"Verdana", QFont::SansSerif, NoFamilies},
+    {"Segoe UI", QFont::SansSerif, NoFamilies},
+    {"Times New Roman", QFont::Serif, TimesFamilies},
+    {"MS Serif", QFont::Serif, NoFamilies},
+    {"Georgia", QFont::Serif, NoFamilies},
+    {"Courier New", QFont::Monospace, CourierFamilies},
+    {"Courier", QFont::Monospace, CourierFamilies},
+    {"Fixedsys", QFont::Monospace, NoFamilies},
+    {"Terminal", QFont::Monospace, NoFamilies},
+    {"Lucida Console", QFont::Monospace, NoFamilies},
+    {"Consolas", QFont::Monospace, NoFamilies},
+    {"SimSun", QFont::SansSerif, CjkFamilies},
+    {"NSimSun", QFont::SansSerif, CjkFamilies},
+    {"SimHei", QFont::SansSerif, CjkFamilies},
+    {"Microsoft YaHei", QFont::SansSerif, CjkFamilies},
+    {"KaiTi", QFont::SansSerif, CjkFamilies},
+    {"KaiTi_GB2312", QFont::SansSerif, CjkFamilies},
+    {"FangSong", QFont::SansSerif, CjkFamilies},
+    {"FangSong_GB2312", QFont::SansSerif, CjkFamilies},
+    {"PMingLiU", QFont::SansSerif, CjkFamilies},
+    {"MingLiU", QFont::SansSerif, CjkFamilies},
+    {"宋体", QFont::SansSerif, CjkFamilies},
+    {"新宋体", QFont::SansSerif, CjkFamilies},
+    {"黑体", QFont::SansSerif, CjkFamilies},
+    {"微软雅黑", QFont::SansSerif, CjkFamilies},
+    {"楷体_GB2312", QFont::SansSerif, CjkFamilies},
+    {"仿宋_GB2312", QFont::SansSerif, CjkFamilies},
+    {"新細明體", QFont::SansSerif, CjkFamilies},
+    {"細明體", QFont::SansSerif, CjkFamilies},
+};
+
+QString installedFamily(const QStringList& installed, const QString& wanted)
+{
+    for (const QString& family : installed) {
+        if (family.compare(wanted, Qt::CaseInsensitive) == 0) {
+            return family;
+        }
+    }
+    return {};
+}
+
+QString genericFamily(QFont::StyleHint kind)
+{
+    const char* name = kind == QFont::Serif ? "serif" : kind == QFont::Monospace ? "monospace" : "sans-serif";
+    QFont probe(QString::fromLatin1(name));
+    probe.setStyleHint(kind);
+    return QFontInfo(probe).family();
+}
+
+} // namespace
+
 QString hostFontFamily(const QString& name)
 {
     const QString wanted = name.trimmed();
-    if (!wanted.isEmpty()) {
-        const QStringList installed = QFontDatabase::families();
-        for (const QString& family : installed) {
-            if (family.compare(wanted, Qt::CaseInsensitive) == 0) {
-                return family;
+    if (wanted.isEmpty()) {
+        return genericFamily(QFont::SansSerif);
+    }
+    const QStringList installed = QFontDatabase::families();
+    if (const QString same = installedFamily(installed, wanted); !same.isEmpty()) {
+        return same;
+    }
+    for (const FaceSubstitute& s : FaceSubstitutes) {
+        if (wanted.compare(QString::fromUtf8(s.face), Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        for (const char* const* family = s.families; *family; ++family) {
+            if (const QString found = installedFamily(installed, QString::fromLatin1(*family)); !found.isEmpty()) {
+                return found;
             }
         }
+        return genericFamily(s.kind);
     }
-    QFont probe(QStringLiteral("sans-serif"));
-    probe.setStyleHint(QFont::SansSerif);
-    return QFontInfo(probe).family();
+    return genericFamily(QFont::SansSerif);
 }
 
 QFont ControlFont::toQFont() const

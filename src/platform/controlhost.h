@@ -53,8 +53,11 @@ struct ControlFont {
 };
 
 // The family used for a saved face name: the name itself when such a family
-// is installed, otherwise the default sans-serif family ("MS Sans Serif" and
-// the other classic faces are not installed here).
+// is installed; otherwise, for the classic faces ("MS Sans Serif", "Arial",
+// "Times New Roman", "Courier New", "宋体" and the other Chinese faces...),
+// the substitute of one table: a metric-compatible or Chinese family when
+// one is installed, else the system's sans-serif, serif or monospace
+// family; any other name gives the default sans-serif family.
 QString hostFontFamily(const QString& name);
 
 // ---------------------------------------------------------------------------

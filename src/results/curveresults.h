@@ -11,6 +11,10 @@ class Prompts;
 
 namespace strevant::results {
 
+// The index of the first sample whose force, in single precision, reaches v;
+// 0 when none does. Reads are checked against SampleCount (error 9).
+qint32 QovGetPowerloop(const device::SampleStore& store, float v);
+
 // The arc cosine in radians for -1 <= x <= 1, 0 outside that range.
 double ArcCos(double x);
 

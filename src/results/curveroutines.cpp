@@ -108,16 +108,20 @@ float CurveResults::Elongation() const
     });
 }
 
+qint32 QovGetPowerloop(const device::SampleStore& store, float v)
+{
+    for (qint32 i = 0; i <= store.SampleCount - 1; ++i) {
+        if (f32(store.at(i).Force) >= v) {
+            return i;
+        }
+    }
+    return 0;
+}
+
 qint32 CurveResults::QovGetPowerloop(float v) const
 {
-    return runProcedure<qint32>(prompts_, QStringLiteral("QovGetPowerloop"), [&](ErrorScope&) {
-        for (qint32 i = 0; i <= store_.SampleCount - 1; ++i) {
-            if (f32(F(i)) >= v) {
-                return i;
-            }
-        }
-        return qint32(0);
-    });
+    return runProcedure<qint32>(prompts_, QStringLiteral("QovGetPowerloop"),
+                                [&](ErrorScope&) { return results::QovGetPowerloop(store_, v); });
 }
 
 float CurveResults::QovGetElasloop(float a, float b) const

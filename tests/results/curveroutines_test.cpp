@@ -287,3 +287,22 @@ TEST(CurveRoutines, ReadOutsideTheStoreIsReportedAndGivesZero)
     EXPECT_EQ(k.boxes(), QStringList({box("QovGetSlopeEncoder", vberr::SubscriptOutOfRange),
                                       box("QovGetElasloop", vberr::SubscriptOutOfRange)}));
 }
+
+TEST(QovGetPowerloop, FirstSampleReachingTheForceOrZero)
+{
+    strevant::device::SampleStore store;
+    store.Samples.resize(10);
+    const double forces[] = {0, 10, 20, 30, 25, 40};
+    for (int i = 0; i < 6; ++i) {
+        store.Samples[std::size_t(i)].Force = forces[i];
+    }
+    store.Samples[6].Force = 1000; // beyond SampleCount: not searched
+    store.SampleCount = 6;
+    EXPECT_EQ(strevant::results::QovGetPowerloop(store, 25.0f), 3);
+    EXPECT_EQ(strevant::results::QovGetPowerloop(store, 40.0f), 5);
+    EXPECT_EQ(strevant::results::QovGetPowerloop(store, 0.0f), 0);
+    EXPECT_EQ(strevant::results::QovGetPowerloop(store, 999.0f), 0);
+    // Compared in single precision.
+    store.Samples[2].Force = 19.9999999;
+    EXPECT_EQ(strevant::results::QovGetPowerloop(store, 20.0f), 2);
+}

@@ -4,6 +4,7 @@
 // mouse), 73 x 81 pixels, a pictogram above the caption.
 #include <QDir>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -144,11 +145,17 @@ QImage picture(int language, int button, bool hover)
     }
     drawGlyph(p, kGlyphs[static_cast<std::size_t>(button)], QRectF(18, 8, 37, 37));
     QFont font(language == 2 ? QStringLiteral("DejaVu Sans") : QStringLiteral("WenQuanYi Micro Hei"));
-    font.setPixelSize(language == 2 ? 12 : 14);
     font.setBold(true);
+    const QString caption = QString::fromUtf8(kCaptions[language][button]);
+    for (int size = language == 2 ? 12 : 14; size > 8; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).horizontalAdvance(caption) <= Width - 6) {
+            break;
+        }
+    }
     p.setFont(font);
     p.setPen(QColor(30, 30, 50));
-    p.drawText(QRect(0, 52, Width, 24), Qt::AlignCenter, QString::fromUtf8(kCaptions[language][button]));
+    p.drawText(QRect(0, 52, Width, 24), Qt::AlignCenter, caption);
     return img;
 }
 

@@ -1,0 +1,656 @@
+#include "mainwindow/mainprogram.h"
+
+#include "admin/admincontext.h"
+#include "admin/frmlogin.h"
+#include "core/alarm.h"
+#include "core/dbconnection.h"
+#include "core/frmalarm.h"
+#include "core/frmoutinfo.h"
+#include "core/lookups.h"
+#include "core/modudata.h"
+#include "core/modulesub.h"
+#include "core/power.h"
+#include "core/xppbar.h"
+#include "device/dataframe.h"
+#include "device/devicesettings.h"
+#include "device/frames.h"
+#include "device/paramblock.h"
+#include "device/portsearch.h"
+#include "device/receiver.h"
+#include "mainwindow/chartstate.h"
+#include "mainwindow/chartsurface.h"
+#include "mainwindow/frmmain.h"
+#include "platform/commport.h"
+#include "platform/deferrederror.h"
+#include "platform/prompts.h"
+#include "platform/vb.h"
+#include "platform/vberrors.h"
+#include "setup/runparams.h"
+#include "setup/setupcommands.h"
+#include "setup/setupcontext.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+namespace strevant::mainwindow {
+
+namespace vb = platform::vb;
+using platform::ErrorScope;
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+namespace {
+
+const QString SysConfig = QStringLiteral("SysConfig");
+
+// The classic "control array element doesn't exist".
+constexpr int MenuItemMissing = 340;
+
+// The progress window of the parameter read over the program's frmOutInfo.
+class OutInfoProgress : public device::ProgressView {
+public:
+    explicit OutInfoProgress(core::OutInfoHolder& holder) : holder_(holder) {}
+
+    void show(const QString& info) override
+    {
+        core::frmOutInfo& window = holder_.get();
+        window.labinfo().setText(info);
+        if (!window.isVisible()) {
+            window.show();
+        }
+    }
+    void update(int value, const QString& text) override
+    {
+        core::frmOutInfo& window = holder_.get();
+        window.prbarinfo().putValue(value);
+        window.labprogress().setCaption(text);
+    }
+    void close() override { holder_.unload(); }
+
+private:
+    core::OutInfoHolder& holder_;
+};
+
+// Over-load supervision and the end rules until the run control is in place:
+// nothing is checked and no run ends by itself.
+class RunSupervisorPlaceholder : public device::RunSupervisor {
+public:
+    void stopflag() override {}
+    void OverloadCheck() override {}
+    void LimitLoadCheck(bool&) override {}
+    void EndRules(bool&) override {}
+    float LoadcellTmpData(float) override { return 0; }
+    void EndOfRun() override {}
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Stand-ins of the run control
+
+void RunControlPlaceholder::txtSpeed_Change(const QString& text)
+{
+    RunControlStandIn::txtSpeed_Change(text);
+    try {
+        flags_.TypedSpeed = vb::f32(vb::Val(text.trimmed()));
+    } catch (const platform::VbException&) {
+        // A number beyond the range keeps the speed typed before.
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Composition
+
+QString MainProgram::defaultLockPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        folder = QDir::tempPath();
+    }
+    return QDir(folder).filePath(QStringLiteral("Strevant.lock"));
+}
+
+MainProgram::MainProgram(platform::Prompts& prompts, Options options)
+    : prompts_(prompts),
+      options_(std::move(options)),
+      folder_(options_.folder.isEmpty() ? platform::ProgramFolder::fromEnvironment()
+                                        : platform::ProgramFolder(options_.folder)),
+      settings_(options_.settingsFile.isEmpty() ? platform::SettingsStore::defaultFilePath()
+                                                : options_.settingsFile)
+{
+    build();
+    wire();
+}
+
+MainProgram::~MainProgram()
+{
+    // Nothing of the window may reach the services while they go.
+    if (window_) {
+        window_->controls().tmrTime->stop();
+        window_->setHooks({});
+        window_->attach({});
+        window_->hide();
+    }
+    receiver_.reset();
+    if (outInfo_) {
+        outInfo_->unload();
+    }
+}
+
+void MainProgram::build()
+{
+    sub_ = std::make_unique<core::ModuleSub>(folder_, language_, prompts_);
+    db_ = std::make_unique<core::DbConnection>();
+    modu_ = std::make_unique<core::ModuData>(*db_, folder_, settings_, prompts_, user_);
+    port_ = std::make_unique<platform::CommPort>();
+
+    window_ = std::make_unique<FrmMain>(FrmMainBindings{*sub_, folder_, language_, settings_, prompts_, user_,
+                                                        units_, alarmState_, specimen_, batch_, store_, run_,
+                                                        loadCell_, deviceSettings_});
+    FrmMain& w = *window_;
+
+    alarms_ = std::make_unique<core::AlarmCentre>(alarmState_, *sub_, settings_, folder_, w, prompts_);
+    alarmWindow_ = std::make_unique<core::frmAlarm>(*alarms_);
+    lookups_ = std::make_unique<core::Lookups>(*db_, *sub_, prompts_, specimen_, w);
+    power_ = options_.inhibitor ? std::make_unique<core::Power>(prompts_, std::move(options_.inhibitor))
+                                : std::make_unique<core::Power>(prompts_);
+
+    const auto sleeper = [this](int ms) { sleep(ms); };
+    controller_ = std::make_unique<device::ControllerLink>(*port_, *sub_, prompts_, sleeper);
+    controller_->setDebugLabelSink([&w](const QString& text) { w.controls().debugLabel->setText(text); });
+    sensor_ = std::make_unique<device::DisplacementSensor>(loadCell_, run_, paramState_, deviceSettings_,
+                                                           *controller_, settings_, prompts_);
+    deviceFile_ = std::make_unique<device::DeviceSettingsFile>(deviceSettings_, *sub_, folder_, prompts_);
+    outInfo_ = std::make_unique<core::OutInfoHolder>(prompts_, &w);
+    progress_ = std::make_unique<OutInfoProgress>(*outInfo_);
+    paramBlock_ = std::make_unique<device::ParamBlock>(paramState_, link_, loadCell_, run_, units_, *controller_,
+                                                       *port_, *sub_, prompts_, *progress_, w, *sensor_, sleeper);
+    supervisor_ = std::make_unique<RunSupervisorPlaceholder>();
+    frames_ = std::make_unique<device::DataFramePath>(run_, store_, loadCell_, units_, w.units(), *sub_, settings_, w,
+                                                      w, *supervisor_, prompts_);
+    receiver_ = std::make_unique<device::Receiver>(*port_, link_, run_.ReturnRequested, run_.ReturnDelay, *frames_,
+                                                   *paramBlock_);
+    receiver_->setPictureSink([&w](int picture) { w.setCommPicture(picture); });
+    portSearch_ = std::make_unique<device::PortSearch>(*port_, link_, *alarms_, settings_, *sub_, prompts_);
+    linkStart_ = std::make_unique<device::LinkStart>(link_, *port_, *paramBlock_);
+
+    runParams_ = std::make_unique<setup::RunParams>();
+    setupContext_ = std::make_unique<setup::SetupContext>(setup::SetupContext{
+        *db_, *sub_, prompts_, settings_, language_, specimen_, batch_, w, options_.showModal, {}, &w});
+    setupCommands_ = std::make_unique<setup::SetupCommands>(*setupContext_, user_, *lookups_, *runParams_,
+                                                            w.storedTests().ShowingStoredTests);
+    adminContext_ = std::make_unique<admin::AdminContext>(admin::AdminContext{
+        *db_, *modu_, *sub_, prompts_, settings_, user_, [this] { endProgram(0); }, options_.showModal, &w});
+    runControl_ = std::make_unique<RunControlPlaceholder>(runFlags_, run_);
+    zeroControl_ = std::make_unique<LinkMenuControl>([this](qint16 index) { menuSysPort_Click(index); });
+    later_ = std::make_unique<LaterCommands>();
+}
+
+void MainProgram::wire()
+{
+    FrmMain& w = *window_;
+    FrmMainCommands commands;
+    commands.alarm = alarms_.get();
+    commands.data = modu_.get();
+    commands.setup = setupCommands_.get();
+    commands.sensor = sensor_.get();
+    commands.run = runControl_.get();
+    commands.zero = zeroControl_.get();
+    commands.later = later_.get();
+    w.attach(commands);
+
+    WindowHooks hooks;
+    hooks.Form_Activate = [this] { Form_Activate(); };
+    hooks.Form_QueryUnload = [this] { return onQueryUnload(); };
+    hooks.Form_Unload = [this] { onUnload(); };
+    hooks.tmrTime_Timer = [this] { tmrTime_Timer(); };
+    hooks.menuFileClose_Click = [this] { menuFileClose_Click(); };
+    hooks.menuLangu_Click = [this](qint16 index) { menuLangu_Click(index); };
+    w.setHooks(std::move(hooks));
+}
+
+void MainProgram::endProgram(int code)
+{
+    if (ended_) {
+        return;
+    }
+    ended_ = true;
+    exitCode_ = code;
+    if (options_.quit) {
+        options_.quit(code);
+    } else {
+        QCoreApplication::exit(code);
+    }
+}
+
+void MainProgram::sleep(int ms) const
+{
+    if (options_.sleep) {
+        options_.sleep(ms);
+    } else if (ms > 0) {
+        QThread::msleep(static_cast<unsigned long>(ms));
+    }
+}
+
+QDateTime MainProgram::now() const
+{
+    return options_.clock ? options_.clock() : QDateTime::currentDateTime();
+}
+
+bool MainProgram::holdsInstanceLock() const
+{
+    return instanceLock_ && instanceLock_->isLocked();
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+bool MainProgram::start()
+{
+    const bool captions = languageChoice();
+    if (!Form_Load()) {
+        return false;
+    }
+    if (captions) {
+        captionPass();
+    }
+    if (ended_) {
+        return false;
+    }
+    window_->showMaximized();
+    return true;
+}
+
+void MainProgram::Form_Initialize()
+{
+    if (languageChoice()) {
+        captionPass();
+    }
+}
+
+bool MainProgram::languageChoice()
+{
+    ErrorScope err(prompts_, QStringLiteral("Form_Initialize"));
+    err.attempt([&] {
+        language_.LangIndex = vb::CInt(settings_.read(SysConfig, QStringLiteral("Language"), QStringLiteral("0")));
+    });
+    const QString name = core::languageFileName(language_.LangIndex);
+    if (!name.isEmpty()) {
+        language_.LangFilePath = folder_.path(name);
+    }
+    return !language_.LangFilePath.isEmpty() && QFile::exists(language_.LangFilePath);
+}
+
+void MainProgram::captionPass()
+{
+    ErrorScope err(prompts_, QStringLiteral("Form_Initialize"));
+    FrmMain& w = *window_;
+    ChartState& chart = w.chartState();
+
+    w.setUpdatesEnabled(false);
+    // Menus, tabs, the result list's columns, frame captions and the tool
+    // pictures.
+    err.attempt([&] { w.captionPass(*sub_); });
+    err.attempt([&] { later_->AddResuletStr(); });
+    chart.XDivisionCount = 10;
+    chart.YDivisionCount = 10;
+    ExitConfirmed_ = 0;
+    chart.LastDrawnIndex = 0;
+    err.attempt([&] { w.InitialDraw(); });
+    err.attempt([&] { w.PrinterEnable(false); });
+    w.setUpdatesEnabled(true);
+}
+
+bool MainProgram::claimInstance()
+{
+    const QString path = options_.lockFile.isEmpty() ? defaultLockPath() : options_.lockFile;
+    instanceLock_ = std::make_unique<QLockFile>(path);
+    // A lock is stale only when the process that holds it is gone, however
+    // long the program has run.
+    instanceLock_->setStaleLockTime(0);
+    return instanceLock_->tryLock(0);
+}
+
+bool MainProgram::Form_Load()
+{
+    ErrorScope err(prompts_, QStringLiteral("Form_Load"));
+    FrmMain& w = *window_;
+    ChartState& chart = w.chartState();
+
+    // 1. One running instance only.
+    if (!claimInstance()) {
+        err.attempt([&] {
+            prompts_.message(sub_->loadStr(QStringLiteral("Main"), QStringLiteral("Ctr73")), MsgIcon::Critical,
+                             sub_->loadStr(QStringLiteral("system"), QStringLiteral("Errinfo")));
+        });
+        endProgram(0);
+        return false;
+    }
+
+    // 2.-4. Pictures, curve colours, the timer.
+    setImageFolder();
+    InitColor(chart);
+    if (ExitConfirmed_ == 0) {
+        tmrTime_Timer();
+    }
+
+    // 5. Chart colours.
+    err.attempt([&] { loadChartColors(chart, settings_); });
+    w.controls().picGridText->setForeColor(chart.ChartTextColor);
+    w.controls().PicPaint->setBackColor(chart.ChartBackColor);
+
+    // 6. Without the device settings file the rest of the sequence is skipped,
+    // but nobody passes without the log-in.
+    if (!QFile::exists(folder_.path(device::DeviceSettingsFile::fileName()))) {
+        return openDatabaseAndLogIn(err);
+    }
+
+    // 7. Load channel and displacement sensor.
+    qint16 loadcellIndex = 0;
+    qint16 sensorIndex = 0;
+    const auto sensorNum = [&](const char* key) {
+        return vb::CInt(vb::Val(sub_->loadParStr(QStringLiteral("SensorNum"), QString::fromLatin1(key))));
+    };
+    err.attempt([&] { loadcellIndex = sensorNum("LoadcellNo"); });
+    err.attempt([&] { sensorIndex = sensorNum("GuageNo"); });
+    if (loadcellIndex > 2 || loadcellIndex < 0) {
+        loadcellIndex = 0;
+    }
+    if (sensorIndex > 1 || sensorIndex < 0) {
+        sensorIndex = 0;
+    }
+
+    // 8. The channel's menu item and its command (the port is not open yet).
+    for (int i = 0; i <= 2; ++i) {
+        w.setMenuChecked(device::LinkWindowPort::Menu::SysPort, i, false);
+    }
+    w.setMenuChecked(device::LinkWindowPort::Menu::SysPort, loadcellIndex, true);
+    menuSysPort_Click(loadcellIndex);
+
+    // 9. The sensor's menu item; its handler is not called.
+    w.setMenuChecked(device::LinkWindowPort::Menu::EncoderLvdt, 0, false);
+    w.setMenuChecked(device::LinkWindowPort::Menu::EncoderLvdt, 1, false);
+    w.setMenuChecked(device::LinkWindowPort::Menu::EncoderLvdt, sensorIndex, true);
+
+    // 10. The language item.
+    err.attempt([&] { setLanguageChecked(language_.LangIndex, true); });
+
+    // 11. Units and decimals, through their menu handlers.
+    const auto sysConfig = [&](const char* key, const char* defaultValue) {
+        return settings_.read(SysConfig, QString::fromLatin1(key), QString::fromLatin1(defaultValue));
+    };
+    core::Units& unitProcs = w.units();
+    err.attempt([&] { unitProcs.menuToolL_Click(vb::CInt(sysConfig("UnitLen", "0"))); });
+    err.attempt([&] { unitProcs.menuToolW_Click(vb::CInt(sysConfig("UnitWeight", "1"))); });
+    err.attempt([&] { unitProcs.menuToolNUM_Click(vb::CInt(sysConfig("DotNum", "2"))); });
+
+    // 12. Stored zero values.
+    err.attempt([&] { run_.LoadZeroOffset = vb::f32(vb::CDbl(sysConfig("ZeroPower", "32768"))); });
+    err.attempt([&] { run_.LvdtZeroOffset = vb::f32(vb::CDbl(sysConfig("LvdtZeroPower", "32768"))); });
+
+    // 13.-14. Database and log-in.
+    if (!openDatabaseAndLogIn(err)) {
+        return false;
+    }
+
+    // 15.-17. Device settings, the debug frame, the controller's port.
+    deviceFile_->GetdevParm(loadcellIndex);
+    err.attempt([&] { w.applyDebugFrame(); });
+    portSearch_->OperateComm(true);
+    return true;
+}
+
+bool MainProgram::openDatabaseAndLogIn(ErrorScope& err)
+{
+    if (!modu_->ConnectDB()) {
+        // The operator's alarm switches decide, so they are read first.
+        core::readAlarmSwitches(alarmState_, settings_, err);
+        alarms_->raiseAlarm(sub_->loadStr(QStringLiteral("Main"), QStringLiteral("Ctr99")), 1);
+    }
+    if (!showLogIn()) {
+        endProgram(0);
+        return false;
+    }
+    return !ended_;
+}
+
+bool MainProgram::showLogIn()
+{
+    const bool ok = admin::runLogIn(*adminContext_);
+    return ok && !ended_;
+}
+
+void MainProgram::setImageFolder()
+{
+    language_.ImageFolder =
+        folder_.path(QStringLiteral("image")) + QLatin1Char('/') + QString::number(language_.LangIndex);
+}
+
+void MainProgram::setLanguageChecked(int index, bool checked)
+{
+    QAction* item = window_->menuEntry(QStringLiteral("menuLangu(%1)").arg(index));
+    if (item == nullptr) {
+        throw platform::VbException(MenuItemMissing);
+    }
+    item->setChecked(checked);
+}
+
+void MainProgram::Form_Activate()
+{
+    ErrorScope err(prompts_, QStringLiteral("Form_Activate"));
+    if (!activatedOnce_) {
+        err.attempt([&] { later_->AddResuletStr(); });
+    }
+    activatedOnce_ = true;
+
+    bool unchanged = false;
+    err.attempt([&] {
+        const auto gridSet = [&](const char* key) {
+            return vb::CInt(settings_.read(QStringLiteral("GridSet"), QString::fromLatin1(key), QStringLiteral("5")));
+        };
+        const qint16 hNum = gridSet("HNum");
+        const qint16 vNum = gridSet("VNum");
+        const ChartState& chart = window_->chartState();
+        unchanged = hNum == rememberedHNum_ && vNum == rememberedVNum_
+                    && window_->controls().picGridText->ForeColor() == chart.ChartTextColor
+                    && window_->controls().PicPaint->BackColor() == chart.ChartBackColor;
+    });
+    if (unchanged) {
+        return;
+    }
+    core::readAlarmSwitches(alarmState_, settings_, err);
+}
+
+// ---------------------------------------------------------------------------
+// The supervision timer
+
+void MainProgram::tmrTime_Timer()
+{
+    ErrorScope err(prompts_, QStringLiteral("tmrTime_Timer"));
+    FrmMain& w = *window_;
+
+    // 1. The start of the parameter read.
+    err.attempt([&] { linkStart_->tick(); });
+
+    // 2. Keep-awake every 2 s.
+    if (++KeepAwakeTicks_ >= KeepAwakeTicks) {
+        KeepAwakeTicks_ = 0;
+        err.attempt([&] { power_->TimeCycle(); });
+    }
+
+    // 3. The ticks that pace the live drawing.
+    w.chartState().advanceDrawTick();
+
+    // 4. The timer keeps itself running.
+    QTimer* timer = w.controls().tmrTime;
+    if (!timer->isActive()) {
+        timer->start(TimerIntervalMs);
+    }
+
+    // 5. Date and time.
+    err.attempt([&] { w.showClock(now()); });
+
+    // 6.-7. The automatic return of the crosshead comes with the run control.
+
+    if (err.pending()) {
+        const platform::VbError failure = err.error();
+        runControl_->cmdStop_Click();
+        err.raise(failure);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Shut-down
+
+bool MainProgram::Form_QueryUnload()
+{
+    ErrorScope err(prompts_, QStringLiteral("Form_QueryUnload"));
+    if (run_.ZeroAckPending == 1) {
+        return false;
+    }
+    const bool unsaved = !runFlags_.DataSaved && store_.SampleCount > 3;
+    const QString key = unsaved ? QStringLiteral("Ctr78") : QStringLiteral("Ctr79");
+    // A box that cannot be shown keeps the window, as Cancel does.
+    MsgAnswer answer = MsgAnswer::Cancel;
+    err.attempt([&] {
+        answer = prompts_.message(sub_->loadStr(QStringLiteral("Main"), key), MsgIcon::Question,
+                                  sub_->loadStr(QStringLiteral("system"), QStringLiteral("Hintinfo")),
+                                  MsgButtons::OkCancel, 1);
+    });
+    if (answer == MsgAnswer::Cancel) {
+        return true;
+    }
+    if (!unsaved) {
+        ExitConfirmed_ = 1;
+    }
+    return false;
+}
+
+void MainProgram::Form_Unload()
+{
+    ErrorScope err(prompts_, QStringLiteral("Form_Unload"));
+    FrmMain& w = *window_;
+    unloaded_ = true;
+
+    // 1. A motor that may be moving is stopped.
+    if (runFlags_.TypedSpeed != 0 || run_.MotionState != 0) {
+        err.attempt([&] {
+            w.setStateCaption(controller_->FrequenceCtl(device::DirectionStop, QStringLiteral("0000.0")));
+        });
+        err.attempt([&] { controller_->SendCmdToDeviceTwo(device::CmdStopMotor); });
+    }
+
+    // 2. The data stream off, three times.
+    for (int i = 0; i < 3; ++i) {
+        err.attempt([&] { controller_->SendCmdToDeviceTwo(device::CmdStopStream); });
+        sleep(20);
+    }
+
+    // 3. The timer.
+    QTimer* timer = w.controls().tmrTime;
+    if (timer->isActive()) {
+        timer->stop();
+    }
+    sleep(20);
+
+    // 4. The serial port.
+    err.attempt([&] {
+        if (port_->PortOpen()) {
+            port_->setPortOpen(false);
+        }
+    });
+    sleep(20);
+
+    // 5. The database.
+    modu_->DisconnectDB();
+    sleep(10);
+}
+
+bool MainProgram::onQueryUnload()
+{
+    return Form_QueryUnload();
+}
+
+void MainProgram::onUnload()
+{
+    Form_Unload();
+    // Closing the main window ends the program, whatever other window of it
+    // is still open: none of them works without the main window's link.
+    endProgram(0);
+}
+
+bool MainProgram::unloadMainWindow()
+{
+    if (unloaded_) {
+        return true;
+    }
+    // The window's close event asks and shuts down (onQueryUnload, onUnload).
+    return window_->close();
+}
+
+void MainProgram::menuFileClose_Click()
+{
+    ErrorScope err(prompts_, QStringLiteral("menuFileClose_Click"));
+    if (run_.TestRunning) {
+        err.attempt([&] {
+            prompts_.message(sub_->loadStr(QStringLiteral("Main"), QStringLiteral("Ctr93")), MsgIcon::Information,
+                             sub_->loadStr(QStringLiteral("system"), QStringLiteral("Hintinfo")));
+        });
+        return;
+    }
+    unloadMainWindow();
+    if (ExitConfirmed_ == 1) {
+        endProgram(0);
+    }
+}
+
+void MainProgram::menuLangu_Click(qint16 Index)
+{
+    {
+        ErrorScope err(prompts_, QStringLiteral("menuLangu_Click"));
+        if (run_.TestRunning) {
+            return;
+        }
+        err.attempt([&] { setLanguageChecked(language_.LangIndex, false); });
+        err.attempt([&] { setLanguageChecked(Index, true); });
+        language_.LangIndex = Index;
+        if (!settings_.write(SysConfig, QStringLiteral("Language"), QString::number(Index))) {
+            err.raise(platform::vberr::PathFileAccessError);
+        }
+        setImageFolder();
+    }
+    Form_Initialize();
+}
+
+// ---------------------------------------------------------------------------
+// The load channel
+
+void MainProgram::menuSysPort_Click(qint16 Index)
+{
+    ErrorScope err(prompts_, QStringLiteral("menuSysPort_Click"));
+    if (Index < 0 || Index > 2) {
+        err.raise(MenuItemMissing);
+        return;
+    }
+    FrmMain& w = *window_;
+    for (int i = 0; i <= 2; ++i) {
+        w.setMenuChecked(device::LinkWindowPort::Menu::SysPort, i, false);
+    }
+    w.setMenuChecked(device::LinkWindowPort::Menu::SysPort, Index, true);
+    err.attempt([&] { controller_->SendCmdToDeviceTwo(device::CmdLoadChannel(Index + 1)); });
+    if (link_.Streaming) {
+        err.attempt([&] { paramBlock_->LoadcellPara(qint16(Index + 1)); });
+    }
+    link_.ReceiveSkipCount = 6;
+}
+
+} // namespace strevant::mainwindow

@@ -1,0 +1,170 @@
+#include "mainwindow/menucommands.h"
+
+#include "core/alarm.h"
+#include "core/appstate.h"
+#include "core/modudata.h"
+#include "core/modulesub.h"
+#include "device/devicestate.h"
+#include "platform/deferrederror.h"
+#include "platform/programfolder.h"
+#include "platform/prompts.h"
+#include "platform/vberrors.h"
+#include "setup/setupcommands.h"
+
+#include <QFileInfo>
+
+namespace strevant::mainwindow {
+
+MenuCommands::MenuCommands(const core::ModuleSub& sub, const platform::ProgramFolder& folder,
+                           platform::Prompts& prompts, const device::SampleStore& store, const FrmMainMembers& members,
+                           const FrmMainCommands& commands)
+    : sub_(sub), folder_(folder), prompts_(prompts), store_(store), members_(members),
+      cmds_(commands)
+{
+}
+
+template <class F>
+void MenuCommands::run(const char* procedure, F&& body)
+{
+    platform::ErrorScope err(prompts_, QString::fromLatin1(procedure));
+    err.attempt(body);
+}
+
+bool MenuCommands::exportAllowed() const
+{
+    return store_.SampleCount >= 10 && members_.QovFileNumer != 0;
+}
+
+void MenuCommands::menuFileOutMax_Click()
+{
+    run("menuFileOutMax_Click", [&] {
+        if (exportAllowed() && cmds_.later) {
+            cmds_.later->QovExcelmenuFileOut_file();
+        }
+    });
+}
+
+void MenuCommands::menuFileOut_Click()
+{
+    run("menuFileOut_Click", [&] {
+        if (exportAllowed() && cmds_.later) {
+            cmds_.later->exportCurrentTest();
+        }
+    });
+}
+
+void MenuCommands::menuSysStant_Click()
+{
+    run("menuSysStant_Click", [&] {
+        if (cmds_.setup) {
+            cmds_.setup->menuSysStant_Click();
+        }
+    });
+}
+
+void MenuCommands::menuSysPar_Click()
+{
+    run("menuSysPar_Click", [&] {
+        if (cmds_.setup) {
+            cmds_.setup->menuSysPar_Click();
+        }
+    });
+}
+
+void MenuCommands::menuSysOld_Click()
+{
+    run("menuSysOld_Click", [&] {
+        if (cmds_.later) {
+            cmds_.later->menuFileOpen_Click();
+        }
+    });
+}
+
+void MenuCommands::menuSysAlarm_Click()
+{
+    run("menuSysAlarm_Click", [&] {
+        if (cmds_.alarm) {
+            cmds_.alarm->openFromMenu();
+        }
+    });
+}
+
+void MenuCommands::startProgram(const QString& procedure, const QString& program)
+{
+    platform::ErrorScope err(prompts_, procedure);
+    err.attempt([&] {
+        // The program folder first, then the system's search path.
+        const QString local = folder_.path(program);
+        const QString target = QFileInfo(local).isFile() ? local : program;
+        if (!prompts_.startProgram(target, {})) {
+            throw platform::VbException(platform::vberr::FileNotFound);
+        }
+    });
+}
+
+void MenuCommands::menuToolcal_Click()
+{
+    startProgram(QStringLiteral("menuToolcal_Click"), calculatorProgram());
+}
+
+void MenuCommands::menuToolMoto_Click()
+{
+    startProgram(QStringLiteral("menuToolMoto_Click"), driverInstallerProgram());
+}
+
+void MenuCommands::menuToolData_Click()
+{
+    run("menuToolData_Click", [&] {
+        if (!cmds_.data) {
+            return;
+        }
+        if (cmds_.data->CompactJetDatabase(databaseFile())) {
+            prompts_.message(sub_.loadStr(QStringLiteral("Main"), QStringLiteral("Ctr106")),
+                             platform::MsgIcon::Information,
+                             sub_.loadStr(QStringLiteral("system"), QStringLiteral("Hintinfo")));
+        } else if (cmds_.alarm) {
+            // Recorded when AlarmAutoSave is on, the centre shown when
+            // AlarmAutoShow is on; nothing on the screen otherwise.
+            cmds_.alarm->raiseAlarm(sub_.loadStr(QStringLiteral("Main"), QStringLiteral("Ctr107")), 4);
+        }
+    });
+}
+
+void MenuCommands::menuToolFrum_Click()
+{
+    run("menuToolFrum_Click", [&] {
+        if (cmds_.later) {
+            cmds_.later->menuToolFrum_Click();
+            cmds_.later->AddResuletStr();
+        }
+    });
+}
+
+void MenuCommands::writeHard_Click()
+{
+    run("writeHard_Click", [&] {
+        if (cmds_.later) {
+            cmds_.later->writeHard_file();
+        }
+    });
+}
+
+void MenuCommands::ReadHard_Click()
+{
+    run("ReadHard_Click", [&] {
+        if (cmds_.later) {
+            cmds_.later->ReadHard_file();
+        }
+    });
+}
+
+void MenuCommands::Hareware_Click()
+{
+    run("Hareware_Click", [&] {
+        if (cmds_.later) {
+            cmds_.later->Hareware_file();
+        }
+    });
+}
+
+} // namespace strevant::mainwindow

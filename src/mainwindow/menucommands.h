@@ -1,0 +1,75 @@
+#pragma once
+
+#include "mainwindow/maincommands.h"
+
+#include <QString>
+#include <QtGlobal>
+
+namespace strevant::core {
+class ModuleSub;
+} // namespace strevant::core
+
+namespace strevant::device {
+struct SampleStore;
+}
+
+namespace strevant::platform {
+class ProgramFolder;
+class Prompts;
+} // namespace strevant::platform
+
+namespace strevant::mainwindow {
+
+// The public members of the main window that other windows read and write.
+struct FrmMainMembers {
+    qint16 QovActivereport = 0;    // print mode of the simple report
+    qint16 QovFileNumer = 0;       // stored tests opened from the history
+    qint16 QovListViewCounter = 0; // result rows per test
+};
+
+// The main window's menu commands that open another window, start another
+// program or run one service. Each handler reports a failure that reaches
+// it under its own name in the usual "System Error Info" box; the gates
+// refuse silently.
+class MenuCommands {
+public:
+    MenuCommands(const core::ModuleSub& sub, const platform::ProgramFolder& folder, platform::Prompts& prompts,
+                 const device::SampleStore& store, const FrmMainMembers& members,
+                 const FrmMainCommands& commands);
+
+    // The export gate: at least 10 samples and stored tests opened.
+    bool exportAllowed() const;
+
+    void menuFileOutMax_Click();
+    void menuFileOut_Click();
+    void menuSysStant_Click(); // the user-type gate is the set-up command's
+    void menuSysPar_Click();
+    void menuSysOld_Click();
+    void menuSysAlarm_Click();
+    void menuToolcal_Click();
+    void menuToolMoto_Click();
+    void menuToolData_Click();
+    void menuToolFrum_Click(); // the editor, then the result list refilled
+    void writeHard_Click();
+    void ReadHard_Click();
+    void Hareware_Click();
+
+    // The programs the Tools menu starts, by bare file name.
+    static QString calculatorProgram() { return QStringLiteral("calc.exe"); }
+    static QString driverInstallerProgram() { return QStringLiteral("CH341SER.EXE"); }
+    static QString databaseFile() { return QStringLiteral("DataBase.dat"); }
+
+private:
+    void startProgram(const QString& procedure, const QString& program);
+    template <class F>
+    void run(const char* procedure, F&& body);
+
+    const core::ModuleSub& sub_;
+    const platform::ProgramFolder& folder_;
+    platform::Prompts& prompts_;
+    const device::SampleStore& store_;
+    const FrmMainMembers& members_;
+    const FrmMainCommands& cmds_;
+};
+
+} // namespace strevant::mainwindow

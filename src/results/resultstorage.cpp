@@ -1,0 +1,133 @@
+#include "results/resultstorage.h"
+
+#include "core/alarm.h"
+#include "core/appstate.h"
+#include "core/dbconnection.h"
+#include "core/language.h"
+#include "core/modulesub.h"
+#include "device/devicestate.h"
+#include "platform/deferrederror.h"
+#include "platform/prompts.h"
+#include "platform/vb.h"
+#include "platform/vberrors.h"
+#include "results/catalogue.h"
+#include "results/curveresults.h"
+#include "results/resulttext.h"
+
+#include <QVariant>
+#include <QVariantList>
+
+#include <cmath>
+#include <limits>
+
+namespace strevant::results {
+
+namespace vb = platform::vb;
+using platform::ErrorScope;
+using platform::VbException;
+
+namespace {
+
+// A single-precision value as stored: the double of its shortest text, so
+// 12.3f is kept as 12.3.
+QVariant singleParam(float value)
+{
+    return QVariant(vb::CStr(value, vb::DecimalSign::Point).toDouble());
+}
+
+// A typed number assigned to a single-precision variable.
+float toSingle(double value)
+{
+    if (std::fabs(value) > double(std::numeric_limits<float>::max())) {
+        throw VbException(platform::vberr::Overflow);
+    }
+    return vb::f32(value);
+}
+
+} // namespace
+
+ResultStorage::ResultStorage(const ResultContext& context, const ResultSources& sources, ResultWindowPort& window,
+                             ResultListView& list)
+    : context_(context), sources_(sources), window_(window), list_(list)
+{
+}
+
+void ResultStorage::SaveTextinfo(float averpr, float breakpr)
+{
+    {
+        ErrorScope err(context_.prompts, QStringLiteral("SaveTextinfo"));
+        const device::SampleStore& store = sources_.store;
+        const core::SpecimenState& specimen = sources_.specimen;
+
+        // A field that cannot be set stays Null; the row is written anyway.
+        QVariant TestNo, TestGB, Name, area, length, exlength, maxPr, averPr, breakPr, savepath;
+        err.attempt([&] { TestNo = sources_.batch.CurrentBatchNo; });
+        err.attempt([&] { TestGB = window_.standardCaption(); });
+        err.attempt([&] { Name = window_.testNameCaption(); });
+
+        if (sources_.settings.AskBreakLength == 1) {
+            const auto ask = [&] {
+                err.attempt([&] {
+                    const QString answer = context_.prompts.input(LengthPrompt, LengthTitle, QStringLiteral("1"));
+                    sources_.specimen.BreakTotalLength = toSingle(vb::Val(answer));
+                });
+            };
+            ask();
+            if (double(specimen.BreakTotalLength) < double(specimen.GaugeLength)) {
+                context_.prompts.message(LengthAgain, platform::MsgIcon::None, ApplicationTitle);
+                ask();
+            }
+        }
+
+        err.attempt([&] { area = singleParam(specimen.SectionArea); });
+        err.attempt([&] { length = qlonglong(specimen.GaugeLength); });
+        err.attempt([&] { exlength = store.at(store.SampleCount - 1).Displacement; });
+        err.attempt([&] { maxPr = store.MaxForce; });
+        err.attempt([&] { averPr = singleParam(averpr); });
+        err.attempt([&] { breakPr = singleParam(breakpr); });
+        err.attempt([&] { savepath = sources_.SaveStampList; });
+        err.attempt([&] {
+            context_.db.execute(QStringLiteral("insert into TestData (TestNo, TestGB, Name, area, length, exlength, "
+                                               "maxPr, averPr, breakpr, savepath) values (?,?,?,?,?,?,?,?,?,?)"),
+                                {TestNo, TestGB, Name, area, length, exlength, maxPr, averPr, breakPr, savepath});
+        });
+        // The box comes now: the evaluation's own error handling would
+        // otherwise clear what failed here before it is shown.
+        err.finish();
+    }
+    SaveFormualResule();
+}
+
+void ResultStorage::SaveFormualResule()
+{
+    ErrorScope err(context_.prompts, QStringLiteral("SaveFormualResule"));
+    std::vector<CatalogueRow> rows;
+    try {
+        rows = FormulaCatalogue(context_.db, context_.language.LangIndex).checkedRows();
+    } catch (const VbException&) {
+        err.attempt([&] {
+            context_.alarms.raiseAlarm(context_.sub.loadStr(QStringLiteral("system"), QStringLiteral("DataErr ")), 3);
+        });
+        return;
+    }
+
+    const CurveResults curve(sources_.store, sources_.specimen, sources_.settings, context_.prompts);
+    const QString testNo = sources_.SaveStampList.left(14);
+    const float forceUnitFactor = sources_.units.ForceUnitFactor;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CatalogueRow& row = rows[i];
+        const ResultText result =
+            evaluateResult(row.resultNumber(), curve, forceUnitFactor, sources_.batch.SpecimenSerial, err);
+        err.attempt([&] {
+            context_.db.execute(QStringLiteral("insert into ReportTable "
+                                               "([titalName],[prjName],[resultv],[formula],[note],[TestNo]) "
+                                               "values (?,?,?,?,?,?)"),
+                                {row.formulaName, row.formStr, result.value, row.formula, row.formNote, testNo});
+        });
+        if (result.list) {
+            err.attempt([&] { list_.setValue(int(i), *result.list); });
+        }
+    }
+}
+
+} // namespace strevant::results
