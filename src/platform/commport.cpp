@@ -106,8 +106,15 @@ public:
                     if (kind == ErrorKind::None) {
                         return;
                     }
-                    if (error == QSerialPort::ReadError && isSpuriousReadError()) {
+                    // An empty read is reported as ReadError, or as
+                    // ResourceError with a stale errno (which also switches the
+                    // read notifications off: a peek turns them back on and
+                    // leaves the bytes waiting).
+                    if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
+                        && isSpuriousReadError()) {
                         port_.clearError();
+                        char byte = 0;
+                        port_.peek(&byte, 1);
                         return;
                     }
                     last_ = kind;
@@ -253,7 +260,7 @@ private:
 #endif
     }
 
-    // QSerialPort reports a read of no bytes as ReadError. That happens when
+    // QSerialPort reports a read of no bytes as an error. That happens when
     // the event loop's read notification comes after a direct read (Input
     // from a receive event) already took the bytes: the line is fine. A line
     // that hung up or failed shows it in poll; a run of empty reads without
