@@ -1,4 +1,5 @@
 #include "mainwindow/frmmain.h"
+#include "menuskin/orvanemenu.h"
 #include "mainwindow/frmmainparts.h"
 
 #include "core/appstate.h"
@@ -163,6 +164,10 @@ FrmMain::FrmMain(const FrmMainBindings& bindings, QWidget* parent)
     wireControls();
     connectMenus();
     qApp->installEventFilter(this);
+
+    // The menu skin control OrvaneMenu1 takes over the menu bar and its
+    // pop-up menus from its saved properties.
+    OrvaneMenu1 = velloran::OrvaneMenu::attach(this, velloran::mainWindowMenuProperties());
 }
 
 FrmMain::~FrmMain()

@@ -19,6 +19,11 @@
 #include <set>
 
 class QAction;
+
+namespace velloran {
+class OrvaneMenu;
+}
+
 class QDateTime;
 class QFrame;
 class QGroupBox;
@@ -245,6 +250,9 @@ public:
     void cmdStop_Click() override;
     void ShowAverage(bool Sign) override;
     float QovYieldValue() override;
+
+    // The menu skin control that draws the menu bar and pop-up menus.
+    velloran::OrvaneMenu* OrvaneMenu1 = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
