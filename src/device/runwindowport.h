@@ -7,7 +7,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 
 namespace strevant::device {
@@ -33,6 +36,27 @@ public:
     virtual void cmdStop_Click() = 0;
     // File "Save": saves the shown test.
     virtual void menuFileSave_Click() = 0;
+
+    // What a run start and the jog buttons change besides: the speed field's
+    // text (setting it raises txtSpeed_Change), the chart tab strip
+    // stbPicshow's current tab and enabled tabs, the keyboard focus moved to
+    // the chart surface PicPaint.
+    virtual void setTxtSpeedText(const QString& text) = 0;
+    virtual void setChartTab(qint16 tab) = 0;
+    virtual void setChartTabEnabled(qint16 tab, bool enabled) = 0;
+    virtual void focusChart() = 0;
+    // The chart of a new run: the last plotted point (OldXVaule, OldYVaule)
+    // back to 0 and ShowingStoredTests False; then, after the axis fit, the
+    // empty frame (DrawText and DrawGrid with the axis maxima in effect,
+    // PrintIf False).
+    virtual void resetPlot() = 0;
+    virtual void drawChartFrame() = 0;
+    // The result list refilled with its values reset.
+    virtual void AddResuletStr() = 0;
+    // The print-selection entries for one test (EnPrintf) and the print and
+    // export menus shown or hidden (PrinterEnable).
+    virtual void EnPrintf(bool oneTest) = 0;
+    virtual void PrinterEnable(bool show) = 0;
 };
 
 // Keeps what is set and records the commands, for tests and until the main
@@ -45,7 +69,11 @@ public:
         calls << (isRunning ? QStringLiteral("showRunningStrip(true)") : QStringLiteral("showRunningStrip(false)"));
     }
     void setSaveButtonEnabled(bool enabled) override { saveEnabled = enabled; }
-    void stbPicEnable() override { calls << QStringLiteral("stbPicEnable"); }
+    void stbPicEnable() override
+    {
+        tabEnabled.fill(true);
+        calls << QStringLiteral("stbPicEnable");
+    }
     void ShowAverage(bool Sign) override
     {
         averageShown = Sign;
@@ -71,11 +99,40 @@ public:
             onSave();
         }
     }
+    void setTxtSpeedText(const QString& text) override
+    {
+        txtSpeed = text;
+        calls << QStringLiteral("txtSpeed=") + text;
+    }
+    void setChartTab(qint16 t) override
+    {
+        tab = t;
+        calls << QStringLiteral("setChartTab(%1)").arg(t);
+    }
+    void setChartTabEnabled(qint16 t, bool enabled) override
+    {
+        if (t >= 0 && t < qint16(tabEnabled.size())) {
+            tabEnabled[std::size_t(t)] = enabled;
+        }
+    }
+    void focusChart() override { calls << QStringLiteral("focusChart"); }
+    void resetPlot() override { calls << QStringLiteral("resetPlot"); }
+    void drawChartFrame() override { calls << QStringLiteral("drawChartFrame"); }
+    void AddResuletStr() override { calls << QStringLiteral("AddResuletStr"); }
+    void EnPrintf(bool oneTest) override { calls << QStringLiteral("EnPrintf(%1)").arg(int(oneTest)); }
+    void PrinterEnable(bool show) override
+    {
+        printMenusShown = show;
+        calls << QStringLiteral("PrinterEnable(%1)").arg(int(show));
+    }
 
     bool running = false;
     bool saveEnabled = false;
     bool averageShown = false;
     bool mainEnabled = true;
+    bool printMenusShown = true;
+    qint16 tab = 0;
+    std::array<bool, 6> tabEnabled{true, true, true, true, true, true};
     QString txtSpeed;
     QStringList calls;
     // Run inside cmdStop_Click and menuFileSave_Click (the other parts'

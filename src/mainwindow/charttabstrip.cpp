@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QTabBar>
 
 #include <algorithm>
@@ -79,7 +80,14 @@ bool ChartTabStrip::TabEnabled(int tab) const
 
 void ChartTabStrip::setTabEnabled(int tab, bool enabled)
 {
+    // The tab bar moves its selection off a tab that is disabled; here the
+    // current tab stays, and no Click is raised.
+    const int current = bar_->currentIndex();
+    const QSignalBlocker quiet(bar_);
     bar_->setTabEnabled(tab, enabled);
+    if (bar_->currentIndex() != current) {
+        bar_->setCurrentIndex(current);
+    }
 }
 
 void ChartTabStrip::setPageControl(int tab, QWidget* control)

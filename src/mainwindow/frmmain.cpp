@@ -7,6 +7,8 @@
 #include "core/modulesub.h"
 #include "device/devicestate.h"
 #include "mainwindow/chartsurface.h"
+#include "mainwindow/averagemarkers.h"
+#include "mainwindow/chartcursor.h"
 #include "mainwindow/charttabstrip.h"
 #include "mainwindow/livechart.h"
 #include "mainwindow/mainlayout.h"
@@ -20,6 +22,7 @@
 #include "platform/deferrederror.h"
 #include "platform/screenunits.h"
 #include "platform/vberrors.h"
+#include "records/printmenus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,7 +103,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 FrmMain::FrmMain(const FrmMainBindings& bindings, QWidget* parent)
     : QMainWindow(parent), b_(bindings), menu_(std::make_unique<Menus>()),
-      commands_(b_.sub, b_.folder, b_.prompts, b_.store, members_, cmds_)
+      commands_(b_.sub, b_.folder, b_.settings, b_.prompts, b_.store, members_, cmds_)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(QIcon(mainPicture(MainPicture::WindowIcon)));
@@ -115,6 +118,8 @@ FrmMain::FrmMain(const FrmMainBindings& bindings, QWidget* parent)
     centre->installEventFilter(this);
 
     buildMenus();
+    printEntries_ = std::make_unique<records::ActionPrintMenus>([this](const QString& name) { return menuEntry(name); });
+    printMenus_ = std::make_unique<records::PrintMenus>(*printEntries_, b_.prompts);
     auto* cbarMain = named(new QFrame(centre), "cbarMain");
     setBack(cbarMain, platform::rgb(0xC0, 0xC0, 0xC0));
     cbarMain->setFrameShape(QFrame::StyledPanel);
@@ -130,6 +135,7 @@ FrmMain::FrmMain(const FrmMainBindings& bindings, QWidget* parent)
                                                        b_.specimen, *units_, *this, b_.prompts},
                                          *c_.picGridText, *c_.PicPaint);
     c_.Frame3 = new YieldPanel(*chart_, *this, b_.units, b_.specimen, b_.prompts, cbarMain);
+    buildChartTools();
 
     WidgetLayoutHost::Controls places;
     places.window = this;
@@ -268,9 +274,8 @@ void FrmMain::buildChartArea(QWidget* centre)
     c_.stbPicshow = named(new ChartTabStrip(centre), "stbPicshow");
     c_.stbPicshow->move(30, 1335, 11835, 7935);
 
-    c_.listvResult = named(new QTreeWidget(c_.stbPicshow), "listvResult");
-    c_.listvResult->setRootIsDecorated(false);
-    c_.listvResult->setColumnCount(0);
+    c_.listvResult = new results::ResultListWidget(b_.prompts, c_.stbPicshow);
+    c_.listvResult->setResultIcon(QIcon(imgListRe(QStringLiteral("result"))));
     c_.listvResult->setHeaderHidden(false);
     c_.listvResult->setGeometry(twipsRect(30, 450, 11745, 7435));
     c_.stbPicshow->setPageControl(5, c_.listvResult);
@@ -444,13 +449,6 @@ void FrmMain::wireControls()
         });
     });
     connect(c_.qovencoderZero, &QPushButton::clicked, this, [this] { qovencoderZero_Click(); });
-    connect(c_.cmdAverage, &QPushButton::clicked, this, [this] {
-        forward("cmdAverage_Click", [&] {
-            if (cmds_.later) {
-                cmds_.later->cmdAverage_Click();
-            }
-        });
-    });
 }
 
 } // namespace strevant::mainwindow

@@ -4,10 +4,14 @@
 #include "core/units.h"
 #include "device/dataframe.h"
 #include "device/paramblock.h"
+#include "device/runwindowport.h"
 #include "mainwindow/charthost.h"
 #include "mainwindow/chartstate.h"
 #include "mainwindow/maincommands.h"
 #include "mainwindow/menucommands.h"
+#include "records/recordsport.h"
+#include "results/resultlistwidget.h"
+#include "results/resultstorage.h"
 #include "setup/setupcontext.h"
 
 #include <QMainWindow>
@@ -69,6 +73,11 @@ namespace strevant::setup {
 class SetupCommands;
 }
 
+namespace strevant::records {
+class ActionPrintMenus;
+class PrintMenus;
+} // namespace strevant::records
+
 namespace strevant::mainwindow {
 
 class ChartSurface;
@@ -78,6 +87,8 @@ class MainLayout;
 class ToolStripButton;
 class WidgetLayoutHost;
 class YieldPanel;
+class AverageMarkers;
+class ChartCursor;
 
 // The state and services the main window works with; all owned by the
 // program and living longer than the window.
@@ -108,7 +119,10 @@ class FrmMain : public QMainWindow,
                 public device::LinkWindowPort,
                 public setup::SetupWindowPort,
                 public device::ChartPort,
-                public ChartHost {
+                public ChartHost,
+                public records::RecordsWindowPort,
+                public results::ResultWindowPort,
+                public device::RunWindowPort {
     Q_OBJECT
 public:
     explicit FrmMain(const FrmMainBindings& bindings, QWidget* parent = nullptr);
@@ -134,14 +148,10 @@ public:
 
     // Frame3, shown when Qovdebug is 1.
     void applyDebugFrame();
-    // The print and export menus (PrinterEnable) and the print-selection
-    // entries' enabled states (EnPrintf).
-    void PrinterEnable(bool show);
-    void EnPrintf(bool oneTest);
     // All six chart tabs enabled.
-    void stbPicEnable();
+    void stbPicEnable() override;
     // picFun(1) (stop) in place of picFun(0) (start) while running, and back.
-    void showRunningStrip(bool running);
+    void showRunningStrip(bool running) override;
     // lblYear "yyyy-mm-dd" and lblTime "hh:mm:ss".
     void showClock(const QDateTime& now);
     // The link picture imgComm: 1 or 2 (Receiver's picture sink).
@@ -154,6 +164,11 @@ public:
     void picFun_Click(qint16 Index);
     void menuViewI_Click(qint16 Index);
     void qovencoderZero_Click();
+    // The save of the shown test (also the automatic save at the end of a
+    // run) and the result list refilled with its values reset, as the run
+    // control calls them (device::RunWindowPort).
+    void menuFileSave_Click();
+    void AddResuletStr();
 
     // A menu entry by its object name ("menuFileNew", "menuToolW(2)", ...);
     // nullptr when there is none.
@@ -168,7 +183,7 @@ public:
         QLabel* labXPos = nullptr;
         QLabel* labYPos = nullptr;
         ChartTabStrip* stbPicshow = nullptr;
-        QTreeWidget* listvResult = nullptr;
+        results::ResultListWidget* listvResult = nullptr;
         ChartSurface* picGridText = nullptr;
         ChartSurface* PicPaint = nullptr;
         QGroupBox* MainFrame = nullptr;
@@ -204,6 +219,8 @@ public:
     LiveChart& chart() { return *chart_; }
     ChartState& chartState() { return chartState_; }
     StoredTests& storedTests() { return stored_; }
+    // listvResult, the result list of tab 5.
+    results::ResultListWidget& resultList() { return *c_.listvResult; }
     MenuCommands& menuCommands() { return commands_; }
 
     // core::MainWindowPort
@@ -251,6 +268,43 @@ public:
     void ShowAverage(bool Sign) override;
     float QovYieldValue() override;
 
+    // records::RecordsWindowPort (with stbPicshowTab, ChkCYValue,
+    // setLastDrawnIndex, ShowAverage and setCounterCaption above)
+    float XShowMax() const override;
+    float YShowMax() const override;
+    void DrawText(float xNumData, float yNumData) override;
+    void DrawLineGrid(qint16 TestType) override;
+    float GetAverPower() override;
+    // The print and export menus (PrinterEnable) and the print-selection
+    // entries' enabled states (EnPrintf).
+    void PrinterEnable(bool ShowMenus) override;
+    void EnPrintf(bool OneTest) override;
+    void setResultListUpdates(bool enabled) override;
+    void clearResultList() override;
+    // A row of a reopened test, with the icon of its image key.
+    void addResultRow(const records::ResultListRow& row) override;
+    void stripeResultList() override;
+
+    // results::ResultWindowPort (with standardCaption above): labInfo.
+    QString testNameCaption() const override;
+
+    // device::RunWindowPort (with showRunningStrip, stbPicEnable,
+    // menuFileSave_Click, AddResuletStr, ShowAverage, cmdStop_Click, EnPrintf
+    // and PrinterEnable above)
+    void setSaveButtonEnabled(bool enabled) override;
+    QString txtSpeedText() const override;
+    void setMainEnabled(bool enabled) override;
+    void setTxtSpeedText(const QString& text) override;
+    void setChartTab(qint16 tab) override;
+    void setChartTabEnabled(qint16 tab, bool enabled) override;
+    void focusChart() override;
+    void resetPlot() override;
+    void drawChartFrame() override;
+
+    // The average markers and the cross-hair cursor on PicPaint.
+    AverageMarkers& markers() { return *markers_; }
+    ChartCursor& cursor() { return *cursor_; }
+
     // The menu skin control that draws the menu bar and pop-up menus.
     velloran::OrvaneMenu* OrvaneMenu1 = nullptr;
 
@@ -272,6 +326,8 @@ private:
     void picFunAction(qint16 Index);
     void picFun_MouseMove(int Index, bool inside);
     void layoutBars();
+    // The average markers and the cursor on PicPaint, and the average button.
+    void buildChartTools();
     template <class F>
     void forward(const char* procedure, F&& body);
     QAction* unitItem(core::MainWindowPort::Menu menu, int index) const;
@@ -290,7 +346,11 @@ private:
     std::unique_ptr<WidgetLayoutHost> layoutHost_;
     std::unique_ptr<MainLayout> layout_;
     MenuCommands commands_;
+    std::unique_ptr<records::ActionPrintMenus> printEntries_;
+    std::unique_ptr<records::PrintMenus> printMenus_;
     std::unique_ptr<platform::ActivationWatcher> activation_;
+    std::unique_ptr<AverageMarkers> markers_;
+    std::unique_ptr<ChartCursor> cursor_;
     std::set<QString> reportedPictures_;
     bool hadFocus_ = false;
 };

@@ -21,6 +21,7 @@
 #include "platform/settingsstore.h"
 #include "platform/vb.h"
 #include "platform/vberrors.h"
+#include "records/printmenus.h"
 #include "setup/setupcommands.h"
 
 #include <QAction>
@@ -221,23 +222,7 @@ void FrmMain::captionPass(const core::ModuleSub& sub)
     }
     errors.step([&] { c_.stbPicshow->applyCaptions(sub); });
 
-    struct Column {
-        int key;
-        double width;
-    };
-    static constexpr Column columns[] = {{22, 950}, {23, 2100}, {24, 800}, {25, 1000}, {26, 1640}, {27, 5200}};
-    errors.step([&] {
-        c_.listvResult->clear();
-        QStringList headings;
-        for (const Column& col : columns) {
-            headings << sub.loadStr(Main, QStringLiteral("Ctr%1").arg(col.key));
-        }
-        c_.listvResult->setColumnCount(int(headings.size()));
-        c_.listvResult->setHeaderLabels(headings);
-        for (int i = 0; i < int(std::size(columns)); ++i) {
-            c_.listvResult->setColumnWidth(i, twipsToPixels(columns[i].width));
-        }
-    });
+    errors.step([&] { c_.listvResult->buildColumns(sub); });
     chartState_.XDivisionCount = 10;
     chartState_.YDivisionCount = 10;
 
@@ -399,6 +384,24 @@ void FrmMain::qovencoderZero_Click()
     });
 }
 
+void FrmMain::menuFileSave_Click()
+{
+    forward("menuFileSave_Click", [&] {
+        if (cmds_.later) {
+            cmds_.later->menuFileSave_Click();
+        }
+    });
+}
+
+void FrmMain::AddResuletStr()
+{
+    forward("AddResuletStr", [&] {
+        if (cmds_.later) {
+            cmds_.later->AddResuletStr();
+        }
+    });
+}
+
 void FrmMain::cmdStop_Click()
 {
     forward("cmdStop_Click", [&] {
@@ -461,21 +464,14 @@ void FrmMain::applyDebugFrame()
     c_.Frame3->setVisible(b_.device.Qovdebug == 1);
 }
 
-void FrmMain::PrinterEnable(bool show)
+void FrmMain::PrinterEnable(bool ShowMenus)
 {
-    for (const char* name : {"menuFilePrint", "menuFileOut", "menuFileOutMax", "menuFileOutCustom"}) {
-        menu_->actions.at(QString::fromLatin1(name))->setVisible(show);
-    }
+    printMenus_->PrinterEnable(ShowMenus);
 }
 
-void FrmMain::EnPrintf(bool oneTest)
+void FrmMain::EnPrintf(bool OneTest)
 {
-    if (oneTest) {
-        setPrintSelEnabled(0, true);
-    } else {
-        setPrintSelEnabled(1, true);
-        setPrintSelEnabled(2, true);
-    }
+    printMenus_->EnPrintf(OneTest);
 }
 
 void FrmMain::stbPicEnable()

@@ -2,13 +2,18 @@
 #include "mainwindow/frmmainparts.h"
 
 #include "core/units.h"
+#include "mainwindow/averagemarkers.h"
 #include "mainwindow/charttabstrip.h"
 #include "mainwindow/livechart.h"
 #include "mainwindow/mainmenus.h"
+#include "mainwindow/mainpictures.h"
 #include "platform/vberrors.h"
 
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
+#include <QStringList>
+#include <QTreeWidgetItem>
 
 namespace strevant::mainwindow {
 
@@ -259,14 +264,68 @@ void FrmMain::setPrintSelEnabled(qint16 index, bool enabled)
 
 void FrmMain::ShowAverage(bool Sign)
 {
-    if (cmds_.later) {
-        cmds_.later->ShowAverage(Sign);
-    }
+    markers_->ShowAverage(Sign);
 }
 
 float FrmMain::QovYieldValue()
 {
     return cmds_.later ? cmds_.later->QovYieldValue() : 0.0f;
+}
+
+// ---------------------------------------------------------------------------
+// records::RecordsWindowPort and results::ResultWindowPort
+
+float FrmMain::XShowMax() const
+{
+    return chartState_.XShowMax;
+}
+
+float FrmMain::YShowMax() const
+{
+    return chartState_.YShowMax;
+}
+
+void FrmMain::DrawText(float xNumData, float yNumData)
+{
+    chart_->DrawText(xNumData, yNumData);
+}
+
+void FrmMain::DrawLineGrid(qint16 TestType)
+{
+    chart_->DrawLineGrid(TestType);
+}
+
+float FrmMain::GetAverPower()
+{
+    return markers_->GetAverPower();
+}
+
+void FrmMain::setResultListUpdates(bool enabled)
+{
+    c_.listvResult->setUpdatesEnabled(enabled);
+}
+
+void FrmMain::clearResultList()
+{
+    c_.listvResult->clearRows();
+}
+
+void FrmMain::addResultRow(const records::ResultListRow& row)
+{
+    auto* item = new QTreeWidgetItem(QStringList{row.Text, row.SubItems[1], row.SubItems[2], row.SubItems[3],
+                                                 row.SubItems[4], row.SubItems[5]});
+    item->setIcon(0, QIcon(imgListRe(row.image)));
+    c_.listvResult->addTopLevelItem(item);
+}
+
+void FrmMain::stripeResultList()
+{
+    c_.listvResult->stripeRows();
+}
+
+QString FrmMain::testNameCaption() const
+{
+    return c_.labInfo->text();
 }
 
 } // namespace strevant::mainwindow

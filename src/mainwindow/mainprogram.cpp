@@ -17,14 +17,26 @@
 #include "device/paramblock.h"
 #include "device/portsearch.h"
 #include "device/receiver.h"
+#include "device/runcontrol.h"
+#include "device/runsupervisor.h"
+#include "device/zeroing.h"
 #include "mainwindow/chartstate.h"
 #include "mainwindow/chartsurface.h"
 #include "mainwindow/frmmain.h"
+#include "mainwindow/resultfilecommands.h"
 #include "platform/commport.h"
 #include "platform/deferrederror.h"
 #include "platform/prompts.h"
 #include "platform/vb.h"
 #include "platform/vberrors.h"
+#include "records/deletion.h"
+#include "records/frmhistory.h"
+#include "records/readdata.h"
+#include "records/savetest.h"
+#include "results/curveresults.h"
+#include "results/frmcalculate.h"
+#include "results/resultlist.h"
+#include "results/resultstorage.h"
 #include "setup/runparams.h"
 #include "setup/setupcommands.h"
 #include "setup/setupcontext.h"
@@ -80,31 +92,59 @@ private:
     core::OutInfoHolder& holder_;
 };
 
-// Over-load supervision and the end rules until the run control is in place:
-// nothing is checked and no run ends by itself.
-class RunSupervisorPlaceholder : public device::RunSupervisor {
-public:
-    void stopflag() override {}
-    void OverloadCheck() override {}
-    void LimitLoadCheck(bool&) override {}
-    void EndRules(bool&) override {}
-    float LoadcellTmpData(float) override { return 0; }
-    void EndOfRun() override {}
-};
-
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Stand-ins of the run control
+// The run and zero commands
 
-void RunControlPlaceholder::txtSpeed_Change(const QString& text)
+void RunCommands::startTest()
 {
-    RunControlStandIn::txtSpeed_Change(text);
-    try {
-        flags_.TypedSpeed = vb::f32(vb::Val(text.trimmed()));
-    } catch (const platform::VbException&) {
-        // A number beyond the range keeps the speed typed before.
-    }
+    control_.startTest();
+}
+
+void RunCommands::stopTest()
+{
+    control_.stopTest();
+}
+
+void RunCommands::cmdStop_Click()
+{
+    control_.cmdStop_Click();
+}
+
+void RunCommands::cmdRise_Click()
+{
+    control_.cmdRise_Click();
+}
+
+void RunCommands::cmdFall_Click()
+{
+    control_.cmdFall_Click();
+}
+
+void RunCommands::txtSpeed_Change(const QString& text)
+{
+    control_.txtSpeed_Change(text);
+}
+
+qint16 RunCommands::MotionState() const
+{
+    return control_.MotionState();
+}
+
+void ZeroCommands::loadcellZero_Click()
+{
+    zeroing_.loadcellZero_Click();
+}
+
+void ZeroCommands::menuTestZero_Click()
+{
+    zeroing_.menuTestZero_Click();
+}
+
+void ZeroCommands::sysEncoderLvdt_Click(qint16 Index)
+{
+    zeroing_.sysEncoderLvdt_Click(Index);
 }
 
 // ---------------------------------------------------------------------------
@@ -174,7 +214,11 @@ void MainProgram::build()
     progress_ = std::make_unique<OutInfoProgress>(*outInfo_);
     paramBlock_ = std::make_unique<device::ParamBlock>(paramState_, link_, loadCell_, run_, units_, *controller_,
                                                        *port_, *sub_, prompts_, *progress_, w, *sensor_, sleeper);
-    supervisor_ = std::make_unique<RunSupervisorPlaceholder>();
+    runParams_ = std::make_unique<setup::RunParams>();
+    supervisor_ = std::make_unique<device::TestRunSupervisor>(
+        device::RunSupervisionBindings{run_, store_, loadCell_, *runParams_, specimen_, *port_, *controller_, *sensor_,
+                                       *alarms_, *sub_, settings_, w, w, prompts_},
+        device::systemTickCount, sleeper);
     frames_ = std::make_unique<device::DataFramePath>(run_, store_, loadCell_, units_, w.units(), *sub_, settings_, w,
                                                       w, *supervisor_, prompts_);
     receiver_ = std::make_unique<device::Receiver>(*port_, link_, run_.ReturnRequested, run_.ReturnDelay, *frames_,
@@ -183,16 +227,60 @@ void MainProgram::build()
     portSearch_ = std::make_unique<device::PortSearch>(*port_, link_, *alarms_, settings_, *sub_, prompts_);
     linkStart_ = std::make_unique<device::LinkStart>(link_, *port_, *paramBlock_);
 
-    runParams_ = std::make_unique<setup::RunParams>();
     setupContext_ = std::make_unique<setup::SetupContext>(setup::SetupContext{
         *db_, *sub_, prompts_, settings_, language_, specimen_, batch_, w, options_.showModal, {}, &w});
     setupCommands_ = std::make_unique<setup::SetupCommands>(*setupContext_, user_, *lookups_, *runParams_,
                                                             w.storedTests().ShowingStoredTests);
     adminContext_ = std::make_unique<admin::AdminContext>(admin::AdminContext{
         *db_, *modu_, *sub_, prompts_, settings_, user_, [this] { endProgram(0); }, options_.showModal, &w});
-    runControl_ = std::make_unique<RunControlPlaceholder>(runFlags_, run_);
-    zeroControl_ = std::make_unique<LinkMenuControl>([this](qint16 index) { menuSysPort_Click(index); });
-    later_ = std::make_unique<LaterCommands>();
+    zeroing_ = std::make_unique<device::Zeroing>(
+        device::ZeroingBindings{run_, store_, loadCell_, link_, deviceSettings_, *sensor_, *controller_, w.units(),
+                                *alarms_, *sub_, w, w, w, prompts_},
+        device::Zeroing::Clock(), device::Zeroing::EventPump(), sleeper);
+    runControl_ = std::make_unique<device::RunControl>(
+        device::RunControlBindings{run_,       store_,   loadCell_,    link_,   deviceSettings_,
+                                   *runParams_, specimen_, batch_,     runFlags_.TypedSpeed,
+                                   runFlags_.DataSaved, testFiles_.SaveStampList, *sensor_, *zeroing_,
+                                   *controller_, *lookups_, *modu_,   *sub_,   w,
+                                   w,          w,        prompts_},
+        sleeper);
+    runCommands_ = std::make_unique<RunCommands>(*runControl_);
+    zeroControl_ = std::make_unique<ZeroCommands>(*zeroing_, [this](qint16 index) { menuSysPort_Click(index); });
+    buildResultsAndRecords();
+}
+
+void MainProgram::buildResultsAndRecords()
+{
+    FrmMain& w = *window_;
+    results::ResultListWidget& list = w.resultList();
+    const results::ResultContext context{*db_, *sub_, prompts_, language_, *alarms_};
+
+    curve_ = std::make_unique<results::CurveResults>(store_, specimen_, deviceSettings_, prompts_);
+    resultList_ = std::make_unique<results::ResultList>(context, w.units(), list);
+    resultCommands_ = std::make_unique<results::ResultCommands>(context, *resultList_, options_.showModal, &w);
+    resultStorage_ = std::make_unique<results::ResultStorage>(
+        context, results::ResultSources{store_, specimen_, deviceSettings_, batch_, units_, testFiles_.SaveStampList},
+        w, list);
+    resultStorageLink_ = std::make_unique<ResultStorageLink>(*resultStorage_);
+
+    saveTest_ = std::make_unique<records::SaveTest>(records::SaveBindings{
+        folder_, *sub_, prompts_, *alarms_, run_, store_, *curve_, batch_, testFiles_, runFlags_.DataSaved,
+        *resultStorageLink_, w, [this] { return now(); }});
+    historyReceive_ = std::make_unique<records::CommPortReceive>(*port_);
+    deletion_ = std::make_unique<records::StoredTestDeletion>(
+        records::DeletionBindings{*db_, *modu_, *sub_, prompts_, settings_, folder_, *historyReceive_});
+    history_ = std::make_unique<records::frmHistory>(records::HistoryBindings{
+        *db_, *sub_, language_, prompts_, *lookups_, testFiles_, specimen_, batch_, w, *deletion_, *outInfo_,
+        options_.showModal, &w});
+    historySlot_ = std::make_unique<HistorySlot>();
+    historySlot_->use(history_.get());
+    reopening_ = std::make_unique<records::Reopening>(records::ReopenBindings{
+        folder_, *sub_, prompts_, *alarms_, *db_, *lookups_, w.units(), units_, specimen_, run_, store_,
+        w.storedTests(), testFiles_, specialReport_, runFlags_.DataSaved, w.members().QovFileNumer,
+        w.members().QovListViewCounter, *historySlot_, w});
+
+    later_ = std::make_unique<ResultFileCommands>(
+        ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_});
 }
 
 void MainProgram::wire()
@@ -203,7 +291,7 @@ void MainProgram::wire()
     commands.data = modu_.get();
     commands.setup = setupCommands_.get();
     commands.sensor = sensor_.get();
-    commands.run = runControl_.get();
+    commands.run = runCommands_.get();
     commands.zero = zeroControl_.get();
     commands.later = later_.get();
     w.attach(commands);
@@ -499,12 +587,23 @@ void MainProgram::tmrTime_Timer()
     // 5. Date and time.
     err.attempt([&] { w.showClock(now()); });
 
-    // 6.-7. The automatic return of the crosshead comes with the run control.
+    // 6.-7. The automatic return of the crosshead.
+    err.attempt([&] { runControl_->AutomaticReturn(); });
 
+    // 8. A failure stops the machine, then is reported. Ticks keep running
+    // while the report's box is open; their failures are not reported again
+    // until it has closed (the machine is already stopped).
     if (err.pending()) {
         const platform::VbError failure = err.error();
+        err.clear();
+        if (timerErrorShown_) {
+            return;
+        }
+        timerErrorShown_ = true;
         runControl_->cmdStop_Click();
         err.raise(failure);
+        err.finish();
+        timerErrorShown_ = false;
     }
 }
 

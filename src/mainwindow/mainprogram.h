@@ -12,6 +12,7 @@
 #include "mainwindow/maincommands.h"
 #include "platform/programfolder.h"
 #include "platform/settingsstore.h"
+#include "records/recordsport.h"
 
 #include <QDateTime>
 #include <QString>
@@ -49,7 +50,9 @@ class ParamBlock;
 class PortSearch;
 class ProgressView;
 class Receiver;
+class RunControl;
 class RunSupervisor;
+class Zeroing;
 } // namespace strevant::device
 
 namespace strevant::admin {
@@ -62,9 +65,27 @@ struct RunParams;
 struct SetupContext;
 } // namespace strevant::setup
 
+namespace strevant::results {
+class CurveResults;
+class ResultCommands;
+class ResultList;
+class ResultStorage;
+} // namespace strevant::results
+
+namespace strevant::records {
+class CommPortReceive;
+class Reopening;
+class SaveTest;
+class StoredTestDeletion;
+class frmHistory;
+} // namespace strevant::records
+
 namespace strevant::mainwindow {
 
 class FrmMain;
+class HistorySlot;
+class ResultFileCommands;
+class ResultStorageLink;
 
 // Run flags that shut-down reads besides RunState: the speed field's number
 // and whether the shown samples are saved. The run control and the test files
@@ -74,32 +95,39 @@ struct RunFlags {
     bool DataSaved = false; // the shown samples are saved
 };
 
-// The speed field and the motor buttons until the run control is in place:
-// the typed speed is kept for shut-down and the motor state read from the
-// run state; every other command is only recorded.
-class RunControlPlaceholder : public RunControlStandIn {
+// The main window's run commands, carried out by the run control.
+class RunCommands : public RunControl {
 public:
-    RunControlPlaceholder(RunFlags& flags, const device::RunState& run) : flags_(flags), run_(run) {}
+    explicit RunCommands(device::RunControl& control) : control_(control) {}
 
-    // TypedSpeed := the leading number of the trimmed text ("." decimal sign,
-    // 0 without one).
+    void startTest() override;
+    void stopTest() override;
+    void cmdStop_Click() override;
+    void cmdRise_Click() override;
+    void cmdFall_Click() override;
     void txtSpeed_Change(const QString& text) override;
-    qint16 MotionState() const override { return run_.MotionState; }
+    qint16 MotionState() const override;
 
 private:
-    RunFlags& flags_;
-    const device::RunState& run_;
+    device::RunControl& control_;
 };
 
-// The zero and sensor commands until the run control is in place: the load
-// channel is the program's own, the others are only recorded.
-class LinkMenuControl : public ZeroControlStandIn {
+// The zero and sensor commands: the zero commands' own, and the load channel
+// of the program.
+class ZeroCommands : public ZeroControl {
 public:
-    explicit LinkMenuControl(std::function<void(qint16)> menuSysPort) : menuSysPort_(std::move(menuSysPort)) {}
+    ZeroCommands(device::Zeroing& zeroing, std::function<void(qint16)> menuSysPort)
+        : zeroing_(zeroing), menuSysPort_(std::move(menuSysPort))
+    {
+    }
 
+    void loadcellZero_Click() override;
+    void menuTestZero_Click() override;
     void menuSysPort_Click(qint16 Index) override { menuSysPort_(Index); }
+    void sysEncoderLvdt_Click(qint16 Index) override;
 
 private:
+    device::Zeroing& zeroing_;
     std::function<void(qint16)> menuSysPort_;
 };
 
@@ -199,6 +227,8 @@ public:
     device::ParamBlockState& paramState() { return paramState_; }
     device::DeviceSettings& deviceSettings() { return deviceSettings_; }
     RunFlags& runFlags() { return runFlags_; }
+    records::TestFileState& testFiles() { return testFiles_; }
+    records::SpecialReportFields& specialReport() { return specialReport_; }
 
     core::DbConnection& db() { return *db_; }
     core::ModuData& moduData() { return *modu_; }
@@ -210,8 +240,19 @@ public:
     device::LinkStart& linkStart() { return *linkStart_; }
     core::OutInfoHolder& outInfo() { return *outInfo_; }
     FrmMain& window() { return *window_; }
-    RunControlStandIn& runControl() { return *runControl_; }
-    ZeroControlStandIn& zeroControl() { return *zeroControl_; }
+    RunControl& runControl() { return *runCommands_; }
+    ZeroControl& zeroControl() { return *zeroControl_; }
+    device::RunControl& runDevice() { return *runControl_; }
+    device::Zeroing& zeroing() { return *zeroing_; }
+    results::CurveResults& curveResults() { return *curve_; }
+    results::ResultList& resultList() { return *resultList_; }
+    results::ResultCommands& resultCommands() { return *resultCommands_; }
+    records::SaveTest& saveTest() { return *saveTest_; }
+    records::Reopening& reopening() { return *reopening_; }
+    // The history window the reopening shows: frmHistory unless another one
+    // is put in.
+    HistorySlot& historySlot() { return *historySlot_; }
+    records::frmHistory& history() { return *history_; }
 
     qint16 ExitConfirmed() const { return ExitConfirmed_; }
     qint16 KeepAwakeTicksCount() const { return KeepAwakeTicks_; }
@@ -219,6 +260,9 @@ public:
 
 private:
     void build();
+    // The result evaluation, the test files and the later parts' commands
+    // that go to them.
+    void buildResultsAndRecords();
     void wire();
     void endProgram(int code);
     void sleep(int ms) const;
@@ -253,6 +297,8 @@ private:
     device::ParamBlockState paramState_;
     device::DeviceSettings deviceSettings_;
     RunFlags runFlags_;
+    records::TestFileState testFiles_;
+    records::SpecialReportFields specialReport_;
 
     // Services, in the order they are made (destroyed the other way).
     std::unique_ptr<core::ModuleSub> sub_;
@@ -279,8 +325,21 @@ private:
     std::unique_ptr<setup::SetupContext> setupContext_;
     std::unique_ptr<setup::SetupCommands> setupCommands_;
     std::unique_ptr<admin::AdminContext> adminContext_;
-    std::unique_ptr<RunControlPlaceholder> runControl_;
-    std::unique_ptr<LinkMenuControl> zeroControl_;
+    std::unique_ptr<device::Zeroing> zeroing_;
+    std::unique_ptr<device::RunControl> runControl_;
+    std::unique_ptr<RunCommands> runCommands_;
+    std::unique_ptr<ZeroCommands> zeroControl_;
+    std::unique_ptr<results::CurveResults> curve_;
+    std::unique_ptr<results::ResultList> resultList_;
+    std::unique_ptr<results::ResultCommands> resultCommands_;
+    std::unique_ptr<results::ResultStorage> resultStorage_;
+    std::unique_ptr<ResultStorageLink> resultStorageLink_;
+    std::unique_ptr<records::SaveTest> saveTest_;
+    std::unique_ptr<records::CommPortReceive> historyReceive_;
+    std::unique_ptr<records::StoredTestDeletion> deletion_;
+    std::unique_ptr<records::frmHistory> history_;
+    std::unique_ptr<HistorySlot> historySlot_;
+    std::unique_ptr<records::Reopening> reopening_;
     std::unique_ptr<LaterCommands> later_;
     std::unique_ptr<QLockFile> instanceLock_;
 
@@ -290,6 +349,7 @@ private:
     qint16 rememberedHNum_ = 0; // never changed
     qint16 rememberedVNum_ = 0; // never changed
     qint16 KeepAwakeTicks_ = 0;
+    bool timerErrorShown_ = false; // the timer's error box is open
     bool unloaded_ = false; // Form_Unload has run
     bool ended_ = false;
     int exitCode_ = 0;

@@ -8,6 +8,7 @@
 #include "platform/deferrederror.h"
 #include "platform/programfolder.h"
 #include "platform/prompts.h"
+#include "platform/settingsstore.h"
 #include "platform/vberrors.h"
 #include "setup/setupcommands.h"
 
@@ -16,11 +17,22 @@
 namespace strevant::mainwindow {
 
 MenuCommands::MenuCommands(const core::ModuleSub& sub, const platform::ProgramFolder& folder,
-                           platform::Prompts& prompts, const device::SampleStore& store, const FrmMainMembers& members,
+                           const platform::SettingsStore& settings, platform::Prompts& prompts,
+                           const device::SampleStore& store, const FrmMainMembers& members,
                            const FrmMainCommands& commands)
-    : sub_(sub), folder_(folder), prompts_(prompts), store_(store), members_(members),
+    : sub_(sub), folder_(folder), settings_(settings), prompts_(prompts), store_(store), members_(members),
       cmds_(commands)
 {
+}
+
+QString MenuCommands::calculatorProgram() const
+{
+    return settings_.read(toolsSection(), calculatorKey(), defaultCalculator()).trimmed();
+}
+
+QString MenuCommands::driverInstallerProgram() const
+{
+    return settings_.read(toolsSection(), driverInstallerKey(), QString()).trimmed();
 }
 
 template <class F>
@@ -93,9 +105,18 @@ void MenuCommands::startProgram(const QString& procedure, const QString& program
 {
     platform::ErrorScope err(prompts_, procedure);
     err.attempt([&] {
-        // The program folder first, then the system's search path.
-        const QString local = folder_.path(program);
-        const QString target = QFileInfo(local).isFile() ? local : program;
+        if (program.isEmpty()) {
+            throw platform::VbException(platform::vberr::FileNotFound);
+        }
+        // A bare name: the program folder first, then the system's search
+        // path.
+        QString target = program;
+        if (!QFileInfo(program).isAbsolute()) {
+            const QString local = folder_.path(program);
+            if (QFileInfo(local).isFile()) {
+                target = local;
+            }
+        }
         if (!prompts_.startProgram(target, {})) {
             throw platform::VbException(platform::vberr::FileNotFound);
         }

@@ -16,6 +16,7 @@ struct SampleStore;
 namespace strevant::platform {
 class ProgramFolder;
 class Prompts;
+class SettingsStore;
 } // namespace strevant::platform
 
 namespace strevant::mainwindow {
@@ -33,7 +34,8 @@ struct FrmMainMembers {
 // refuse silently.
 class MenuCommands {
 public:
-    MenuCommands(const core::ModuleSub& sub, const platform::ProgramFolder& folder, platform::Prompts& prompts,
+    MenuCommands(const core::ModuleSub& sub, const platform::ProgramFolder& folder,
+                 const platform::SettingsStore& settings, platform::Prompts& prompts,
                  const device::SampleStore& store, const FrmMainMembers& members,
                  const FrmMainCommands& commands);
 
@@ -54,9 +56,18 @@ public:
     void ReadHard_Click();
     void Hareware_Click();
 
-    // The programs the Tools menu starts, by bare file name.
-    static QString calculatorProgram() { return QStringLiteral("calc.exe"); }
-    static QString driverInstallerProgram() { return QStringLiteral("CH341SER.EXE"); }
+    // The programs the Tools menu starts, from the settings store: section
+    // "Tools", keys "Calculator" (a desktop calculator unless set) and
+    // "DriverInstaller" (none unless set). A bare name is looked for in the
+    // program folder first, then on the search path; the program is started
+    // on its own, without arguments and without a shell, and not waited for.
+    // None set, or one that cannot be started, is reported as a missing file.
+    static QString toolsSection() { return QStringLiteral("Tools"); }
+    static QString calculatorKey() { return QStringLiteral("Calculator"); }
+    static QString driverInstallerKey() { return QStringLiteral("DriverInstaller"); }
+    static QString defaultCalculator() { return QStringLiteral("gnome-calculator"); }
+    QString calculatorProgram() const;
+    QString driverInstallerProgram() const;
     static QString databaseFile() { return QStringLiteral("DataBase.dat"); }
 
 private:
@@ -66,6 +77,7 @@ private:
 
     const core::ModuleSub& sub_;
     const platform::ProgramFolder& folder_;
+    const platform::SettingsStore& settings_;
     platform::Prompts& prompts_;
     const device::SampleStore& store_;
     const FrmMainMembers& members_;

@@ -388,16 +388,33 @@ TEST_F(FrmMainTest, ExportsRunOnlyWithTenSamplesAndOpenedTests)
     EXPECT_TRUE(prompts.calls().empty());
 }
 
-TEST_F(FrmMainTest, ToolsStartTheirProgramsFromTheProgramFolderFirst)
+TEST_F(FrmMainTest, ToolsStartTheProgramsOfTheSettingsFromTheProgramFolderFirst)
 {
-    folder.write(QStringLiteral("CH341SER.EXE"), "installer");
+    // Unset: a desktop calculator from the search path, and no driver
+    // installer, which is reported as a missing file.
     choose(QStringLiteral("menuToolcal"));
     choose(QStringLiteral("menuToolMoto"));
     ASSERT_EQ(prompts.calls().size(), 2u);
     EXPECT_EQ(prompts.calls()[0].kind, platform::ScriptedPrompts::Call::StartProgram);
-    EXPECT_EQ(prompts.calls()[0].path, QStringLiteral("calc.exe"));
-    EXPECT_EQ(prompts.calls()[1].path, folder.file(QStringLiteral("CH341SER.EXE")));
+    EXPECT_EQ(prompts.calls()[0].path, QStringLiteral("gnome-calculator"));
+    EXPECT_TRUE(prompts.calls()[0].arguments.isEmpty());
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_TRUE(prompts.messages()[0].text.startsWith(QStringLiteral("menuToolMoto_Click(53) ")));
 
+    // Set: a program in the program folder is taken from there; a name with
+    // spaces and shell characters is one program name, never a command line.
+    folder.write(QStringLiteral("CH341SER.EXE"), "installer");
+    settings.write(QStringLiteral("Tools"), QStringLiteral("DriverInstaller"), QStringLiteral("CH341SER.EXE"));
+    settings.write(QStringLiteral("Tools"), QStringLiteral("Calculator"), QStringLiteral("calc; rm -rf x"));
+    prompts.clear();
+    choose(QStringLiteral("menuToolMoto"));
+    choose(QStringLiteral("menuToolcal"));
+    ASSERT_EQ(prompts.calls().size(), 2u);
+    EXPECT_EQ(prompts.calls()[0].path, folder.file(QStringLiteral("CH341SER.EXE")));
+    EXPECT_EQ(prompts.calls()[1].path, QStringLiteral("calc; rm -rf x"));
+    EXPECT_TRUE(prompts.calls()[1].arguments.isEmpty());
+
+    // A program that cannot be started ends in the handler's box.
     prompts.clear();
     prompts.setStartResult(false);
     choose(QStringLiteral("menuToolcal"));
@@ -770,7 +787,9 @@ TEST_F(FrmMainTest, ChartHostGoesToTheRunControlAndTheLaterParts)
     host.cmdStop_Click();
     host.ShowAverage(true);
     EXPECT_EQ(run.calls, QStringList{QStringLiteral("cmdStop_Click")});
-    EXPECT_EQ(later.calls, QStringList{QStringLiteral("ShowAverage(1)")});
+    // The markers are the window's own.
+    EXPECT_TRUE(later.calls.isEmpty());
+    EXPECT_TRUE(frm.controls().cmdAverage->isEnabled());
     // The print-selection entries stay hidden; their enabled state is kept
     // all the same.
     QAction* sel = entry(QStringLiteral("menuFilePrintSel(1)"));

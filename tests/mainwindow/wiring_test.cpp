@@ -1,0 +1,446 @@
+// The result evaluation and the test files wired into the program: a test
+// saved through the File menu and by the end-of-run save, the result list on
+// tab 5, the yield panel, the catalogue editor of the Tools menu and the
+// reopening of a stored test through the history window or a stand-in, on a
+// started program in a temporary program folder (no controller).
+
+#include "admin/frmlogin.h"
+#include "core/dbconnection.h"
+#include "core/modudata.h"
+#include "device/devicestate.h"
+#include "mainwindow/charttabstrip.h"
+#include "mainwindow/frmmain.h"
+#include "mainwindow/mainprogram.h"
+#include "mainwindow/resultfilecommands.h"
+#include "mainwindow/yieldpanel.h"
+#include "mkdb/dbbuilder.h"
+#include "platform/prompts.h"
+#include "platform/settingsstore.h"
+#include "records/curvefile.h"
+#include "records/frmhistory.h"
+#include "records/recordsport.h"
+#include "results/frmcalculate.h"
+#include "results/resultlistwidget.h"
+#include "support/testenv.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QDateTime>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace strevant;
+using mainwindow::MainProgram;
+
+namespace {
+
+const QDateTime SaveTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+const QString Stamp = QStringLiteral("20240305140709");
+
+// The checked rows of the English catalogue of the shipped database, in
+// insertion order.
+const QStringList CheckedCodes{QStringLiteral("L"),  QStringLiteral("S"),  QStringLiteral("F"),
+                               QStringLiteral("B"),  QStringLiteral("T"),  QStringLiteral("Le"),
+                               QStringLiteral("Lb"), QStringLiteral("Qu"), QStringLiteral("Tw")};
+
+// STREVANT_PORTS set to no port at all for the test's lifetime.
+class NoPorts {
+public:
+    NoPorts() : had_(qEnvironmentVariableIsSet("STREVANT_PORTS")), old_(qgetenv("STREVANT_PORTS"))
+    {
+        qputenv("STREVANT_PORTS", ":");
+    }
+    ~NoPorts()
+    {
+        if (had_) {
+            qputenv("STREVANT_PORTS", old_);
+        } else {
+            qunsetenv("STREVANT_PORTS");
+        }
+    }
+    NoPorts(const NoPorts&) = delete;
+    NoPorts& operator=(const NoPorts&) = delete;
+
+private:
+    bool had_;
+    QByteArray old_;
+};
+
+// A started program on a staged folder with the shipped database, English
+// texts and the force unit N; the log-in lets the empty user table in and
+// every other modal window goes to onModal.
+class WiringTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString res = test::resourcesDir();
+        for (const char* name : {"lngCH.ini", "lngGB.ini", "lngEN.ini", "ParamInfo.ini", "SetReport.ini"}) {
+            const QString file = QString::fromLatin1(name);
+            ASSERT_TRUE(QFile::copy(res + QLatin1Char('/') + file, folder.file(file))) << name;
+        }
+        tools::createDatabase(folder.file(QStringLiteral("DataBase.dat")), core::databasePassword(settings),
+                              {res + QStringLiteral("/schema.sql"), res + QStringLiteral("/seed.sql")});
+        const QString sysConfig = QStringLiteral("SysConfig");
+        settings.write(sysConfig, QStringLiteral("Language"), QStringLiteral("2"));
+        settings.write(sysConfig, QStringLiteral("UnitWeight"), QStringLiteral("2")); // N
+        settings.write(sysConfig, QStringLiteral("UnitLen"), QStringLiteral("0"));    // mm
+
+        MainProgram::Options o;
+        o.folder = folder.root();
+        o.settingsFile = settings.filePath();
+        o.lockFile = lockDir.filePath(QStringLiteral("Strevant.lock"));
+        o.quit = [](int) {};
+        o.showModal = [this](QDialog& dialog) {
+            if (auto* login = dynamic_cast<admin::frmLogIn*>(&dialog)) {
+                login->Form_Activate();
+                login->cmdInputpsd_Click();
+            } else if (onModal) {
+                onModal(dialog);
+            }
+        };
+        o.sleep = [](int) {};
+        o.clock = [] { return SaveTime; };
+        program = std::make_unique<MainProgram>(prompts, std::move(o));
+        ASSERT_TRUE(program->start()) << prompts.messageTexts().join(u'|').toStdString();
+        ASSERT_FLOAT_EQ(program->units().ForceUnitFactor, 1.0f);
+
+        // The specimen and batch of the run.
+        program->specimen().GaugeLength = 50;
+        program->specimen().SectionArea = 20;
+        program->batch().CurrentBatchNo = QStringLiteral("B-7");
+        program->deviceSettings().AskBreakLength = 0;
+        prompts.clear();
+    }
+
+    void TearDown() override { program.reset(); }
+
+    mainwindow::FrmMain& window() { return program->window(); }
+    results::ResultListWidget& list() { return window().resultList(); }
+    void choose(const char* name)
+    {
+        QAction* action = window().menuEntry(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    }
+
+    // A run that has just ended: 201 samples, sample 0 at the origin, the
+    // force rising by 8 N a sample to the upper yield of 600 N at sample 75,
+    // 590 N from sample 76 to 80, rising again by 8 N a sample to its peak of
+    // 1000 N at sample 130, falling by 2 N a sample to 862 N at sample 199,
+    // and the break sample 200 at 5 N. The break index is 198 (the largest
+    // force of the last three), so a save keeps samples 0 .. 197.
+    static double forceAt(int i)
+    {
+        if (i <= 75) {
+            return 8.0 * i;
+        }
+        if (i <= 80) {
+            return 590;
+        }
+        if (i <= 130) {
+            return 600 + 8.0 * (i - 80);
+        }
+        return i < 200 ? 1000 - 2.0 * (i - 130) : 5;
+    }
+    void endRun()
+    {
+        device::SampleStore& store = program->samples();
+        store.Samples.assign(1000, device::SampleRecord{});
+        for (int i = 0; i <= 200; ++i) {
+            const double force = forceAt(i);
+            store.Samples[std::size_t(i)] = {force, i * 0.04, i * 0.012, i * 0.1};
+        }
+        store.SampleCount = 201;
+        store.MaxForce = 1000;
+        store.MaxDisplacement = 8;
+        store.MaxExtension = 2.4;
+        store.MaxTime = 20;
+        saved_ = store.Samples;
+        program->runFlags().DataSaved = false;
+        // The axes as the live drawing left them.
+        window().ChkCYValue(window().stbPicshowTab(), true);
+    }
+
+    // The enabled state of a print-selection item, which stays hidden (a
+    // hidden action reads as disabled).
+    bool printSelEnabled(int index)
+    {
+        QAction* item = window().menuEntry(QStringLiteral("menuFilePrintSel(%1)").arg(index));
+        item->setVisible(true);
+        const bool enabled = item->isEnabled();
+        item->setVisible(false);
+        return enabled;
+    }
+
+    QStringList rows(const QString& sql)
+    {
+        const core::Recordset rs = program->db().execute(sql);
+        QStringList out;
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            QStringList fields;
+            for (int c = 0; c < rs.fieldCount(); ++c) {
+                fields << rs.value(r, c).toString();
+            }
+            out << fields.join(u'|');
+        }
+        return out;
+    }
+
+    QStringList listColumn(int column)
+    {
+        QStringList out;
+        for (int r = 0; r < list().topLevelItemCount(); ++r) {
+            out << list().topLevelItem(r)->text(column);
+        }
+        return out;
+    }
+
+    test::TempFolder folder;
+    QTemporaryDir lockDir;
+    platform::SettingsStore settings{folder.file(QStringLiteral("config/Strevant.ini"))};
+    platform::ScriptedPrompts prompts;
+    NoPorts noPorts;
+    std::function<void(QDialog&)> onModal;
+    std::unique_ptr<MainProgram> program;
+    std::vector<device::SampleRecord> saved_;
+};
+
+TEST_F(WiringTest, StartUpListsTheCheckedCatalogueRowsOnTabFive)
+{
+    EXPECT_EQ(window().controls().stbPicshow->findChild<results::ResultListWidget*>(QStringLiteral("listvResult")),
+              &list());
+    EXPECT_EQ(list().columnCount(), 6);
+    EXPECT_EQ(listColumn(2), CheckedCodes);
+    EXPECT_EQ(listColumn(3), QStringList(CheckedCodes.size(), results::NoValue));
+    // The caption pass hid the print and export group.
+    EXPECT_FALSE(window().menuEntry(QStringLiteral("menuFileOut"))->isVisible());
+    EXPECT_FALSE(window().menuEntry(QStringLiteral("menuFilePrint"))->isVisible());
+}
+
+TEST_F(WiringTest, SavingThroughTheFileMenuWritesTheCurveTheRowsAndShowsTheValues)
+{
+    endRun();
+    choose("menuFileSave");
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.messageTexts().join(u'|').toStdString();
+
+    // The curve file of the stamp, cut before the break sample.
+    const QString path = records::curveFilePath(platform::ProgramFolder(folder.root()), Stamp);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_EQ(lines.front().trimmed(), QByteArray("198"));
+    EXPECT_EQ(lines.size(), 1 + 198 + 1); // the last line ends with CR LF too
+    EXPECT_EQ(program->samples().SampleCount, 198);
+    EXPECT_EQ(program->testFiles().SaveStampList, Stamp);
+
+    // One TestData row and one ReportTable row per checked catalogue row.
+    EXPECT_EQ(rows(QStringLiteral("select TestNo, savepath, maxPr, length from TestData")),
+              QStringList{QStringLiteral("B-7|") + Stamp + QStringLiteral("|1000|50")});
+    const QStringList report = rows(QStringLiteral("select titalName, TestNo from ReportTable order by IndexNo"));
+    ASSERT_EQ(report.size(), CheckedCodes.size());
+    for (int i = 0; i < CheckedCodes.size(); ++i) {
+        EXPECT_EQ(report[i], CheckedCodes[i] + QLatin1Char('|') + Stamp);
+    }
+    EXPECT_EQ(rows(QStringLiteral("select resultv from ReportTable where titalName in ('L','F','T') order by IndexNo")),
+              (QStringList{QStringLiteral("50"), QStringLiteral("1000"), QStringLiteral("50")}));
+
+    // The values in the result list, forces and stresses in the display unit.
+    const QStringList values = listColumn(3);
+    ASSERT_EQ(values.size(), CheckedCodes.size());
+    EXPECT_EQ(values[0], QStringLiteral("50"));
+    EXPECT_EQ(values[2], QStringLiteral("1000.00"));
+    EXPECT_EQ(values[4], QStringLiteral("50.00"));
+    EXPECT_FALSE(values.contains(results::NoValue)) << values.join(u'|').toStdString();
+
+    // Saved once: the count goes up, a second save does nothing.
+    EXPECT_TRUE(program->runFlags().DataSaved);
+    EXPECT_EQ(program->batch().qovform1counter, 1);
+    EXPECT_EQ(window().controls().Label7->text(), QStringLiteral("1"));
+    choose("menuFileSave");
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from TestData")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(program->batch().qovform1counter, 1);
+    // Saving leaves the print and export group as it was.
+    EXPECT_FALSE(window().menuEntry(QStringLiteral("menuFileOut"))->isVisible());
+}
+
+TEST_F(WiringTest, TheYieldPanelShowsTheYieldForceOfTheCurve)
+{
+    // The first local peak of nine samples: the upper yield of 600 N.
+    endRun();
+    program->deviceSettings().YieldMethod = 2;
+    EXPECT_FLOAT_EQ(window().QovYieldValue(), 600.0f);
+    window().controls().Frame3->Command1_Click();
+    EXPECT_EQ(window().controls().Frame3->Label9->text(), QStringLiteral("600.000"));
+    EXPECT_EQ(window().controls().Frame3->Label10->text(), QStringLiteral("30.000")); // N/mm2 on 20 mm2
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(WiringTest, TheToolsMenuShowsTheCatalogueEditorThenRebuildsTheListOnce)
+{
+    endRun();
+    choose("menuFileSave");
+    ASSERT_EQ(listColumn(3)[2], QStringLiteral("1000.00"));
+
+    int shown = 0;
+    onModal = [&](QDialog& dialog) {
+        ++shown;
+        auto* editor = dynamic_cast<results::frmCalculate*>(&dialog);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->parentWidget(), &window());
+        // Unticks "L" (formulaNo 1) and ticks "W" (3).
+        for (int r = 0; r < editor->lvstgs->topLevelItemCount(); ++r) {
+            QTreeWidgetItem* item = editor->lvstgs->topLevelItem(r);
+            const int n = results::frmCalculate::formulaNoOf(item).toInt();
+            if (n == 1) {
+                item->setCheckState(0, Qt::Unchecked);
+            } else if (n == 3) {
+                item->setCheckState(0, Qt::Checked);
+            }
+        }
+        editor->cmdok_Click();
+    };
+    int rebuilds = 0;
+    const QObject counting; // ends the count with the test, before the window goes
+    QObject::connect(list().model(), &QAbstractItemModel::modelReset, &counting, [&] { ++rebuilds; });
+
+    choose("menuToolFrum");
+
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(rebuilds, 1);
+    QStringList expected = CheckedCodes;
+    expected.removeFirst();
+    expected.insert(1, QStringLiteral("W"));
+    EXPECT_EQ(listColumn(2), expected);
+    EXPECT_EQ(listColumn(3), QStringList(expected.size(), results::NoValue));
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(WiringTest, CancelledOrMissingHistoryWindowChangesNothing)
+{
+    endRun();
+    choose("menuFileSave");
+    ASSERT_EQ(program->samples().SampleCount, 198);
+    program->runFlags().DataSaved = false;
+
+    // The history window's close box.
+    int shown = 0;
+    onModal = [&](QDialog& dialog) {
+        ++shown;
+        auto* history = dynamic_cast<records::frmHistory*>(&dialog);
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(history->lsvSpbt->topLevelItemCount(), 0); // no TestParm row
+        history->reject();
+    };
+    choose("menuFileOpen");
+    EXPECT_EQ(shown, 1);
+    // An empty slot counts as Cancel as well.
+    program->historySlot().use(nullptr);
+    choose("menuFileOpen");
+    EXPECT_EQ(shown, 1);
+
+    EXPECT_EQ(program->samples().SampleCount, 198);
+    EXPECT_FALSE(window().storedTests().ShowingStoredTests);
+    EXPECT_EQ(program->history().QovListViewEnable(), 0);
+    EXPECT_EQ(program->historySlot().QovListViewEnable(), 0);
+    EXPECT_FALSE(program->runFlags().DataSaved);
+    EXPECT_EQ(listColumn(3)[2], QStringLiteral("1000.00"));
+}
+
+TEST_F(WiringTest, TheHistoryWindowReopensTheTestsOfTheTickedBatch)
+{
+    endRun();
+    choose("menuFileSave");
+    program->db().execute(
+        QStringLiteral("insert into TestParm (ExaminNo, StuffNum, TestName, TestDate) values (?, ?, ?, ?)"),
+        {QStringLiteral("B-7"), 0, QStringLiteral("Bars"), QStringLiteral("2024-03-05")});
+    program->samples().SampleCount = 0;
+
+    onModal = [&](QDialog& dialog) {
+        auto& history = dynamic_cast<records::frmHistory&>(dialog);
+        ASSERT_EQ(history.lsvSpbt->topLevelItemCount(), 1);
+        history.lsvSpbt->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        ASSERT_EQ(history.listvRecord->topLevelItemCount(), 1);
+        history.cmdSelect->click();
+    };
+    choose("menuFileOpen");
+
+    EXPECT_EQ(program->testFiles().SaveStampList, Stamp + QLatin1Char(','));
+    EXPECT_EQ(program->testFiles().CurrentTestDate, QStringLiteral("2024-03-05"));
+    EXPECT_EQ(window().controls().labInfo->text(), QStringLiteral("Bars"));
+    EXPECT_EQ(program->samples().SampleCount, 198);
+    EXPECT_EQ(window().storedTests().TestSampleEnd, (std::vector<qint32>{0, 198}));
+    EXPECT_EQ(list().topLevelItem(0)->text(1), Stamp);
+    EXPECT_EQ(window().members().QovFileNumer, 1);
+}
+
+TEST_F(WiringTest, ReopeningASavedTestFillsTheStoreTheStoredTestsAndTheList)
+{
+    // Saved by the automatic save at the end of the run.
+    endRun();
+    window().menuFileSave_Click();
+    ASSERT_EQ(program->samples().SampleCount, 198);
+    ASSERT_EQ(rows(QStringLiteral("select savepath from TestData")), QStringList{Stamp});
+
+    // A new run replaced the samples since.
+    program->samples().Samples.assign(1000, device::SampleRecord{});
+    program->samples().SampleCount = 0;
+    program->runFlags().DataSaved = false;
+
+    records::HistoryWindowStandIn history;
+    history.onShow = [&](records::HistoryWindowStandIn&) {
+        program->testFiles().SaveStampList = Stamp + QLatin1Char(',');
+    };
+    program->historySlot().use(&history);
+    choose("menuFileOpen");
+    program->historySlot().use(&program->history());
+    EXPECT_EQ(history.shown, 1);
+
+    // The curve as saved, to four decimals.
+    const device::SampleStore& store = program->samples();
+    ASSERT_EQ(store.SampleCount, 198);
+    for (int i = 0; i < 198; ++i) {
+        const device::SampleRecord& got = store.Samples[std::size_t(i)];
+        const device::SampleRecord& want = saved_[std::size_t(i)];
+        ASSERT_NEAR(got.Force, want.Force, 5e-5) << i;
+        ASSERT_NEAR(got.Displacement, std::round(want.Displacement * 1e4) / 1e4, 1e-9) << i;
+        ASSERT_NEAR(got.Time, std::round(want.Time * 1e4) / 1e4, 1e-9) << i;
+    }
+    EXPECT_DOUBLE_EQ(store.MaxForce, 1000);
+    EXPECT_TRUE(window().storedTests().ShowingStoredTests);
+    EXPECT_EQ(window().storedTests().TestSampleEnd, (std::vector<qint32>{0, 198}));
+    EXPECT_TRUE(program->runFlags().DataSaved);
+    EXPECT_EQ(window().members().QovFileNumer, 1);
+
+    // The heading row of the test, then its stored results.
+    ASSERT_EQ(list().topLevelItemCount(), 1 + CheckedCodes.size());
+    EXPECT_EQ(list().topLevelItem(0)->text(0), QStringLiteral("No.:1"));
+    EXPECT_EQ(list().topLevelItem(0)->text(1), Stamp);
+    EXPECT_EQ(listColumn(2).mid(1), CheckedCodes);
+    EXPECT_EQ(list().topLevelItem(3)->text(3), QStringLiteral("1000.000")); // F in N
+    EXPECT_EQ(list().topLevelItem(1)->text(3), QStringLiteral("50.000"));   // L in mm
+
+    // More than 10 samples of one test: the print group shown, the print
+    // item for one test enabled.
+    EXPECT_TRUE(window().menuEntry(QStringLiteral("menuFileOut"))->isVisible());
+    EXPECT_TRUE(window().menuEntry(QStringLiteral("menuFilePrint"))->isVisible());
+    EXPECT_TRUE(printSelEnabled(0));
+    EXPECT_FALSE(printSelEnabled(1));
+    EXPECT_FALSE(printSelEnabled(2));
+
+    // New leaves the stored-test view.
+    choose("menuFileNew");
+    EXPECT_FALSE(window().storedTests().ShowingStoredTests);
+}
+
+} // namespace
