@@ -208,7 +208,9 @@ bool autoSaveOn(const platform::SettingsStore& settings)
 
 QString OutMotoFre(const QString& text)
 {
-    return vb::Format(vb::Val(text), QStringLiteral("#0.00"));
+    // The speed words are read back from this text with "." as the decimal
+    // sign, whatever the machine's locale.
+    return vb::Format(vb::Val(text), QStringLiteral("#0.00"), vb::DecimalSign::Point);
 }
 
 // ---------------------------------------------------------------------------

@@ -606,3 +606,22 @@ TEST(AutomaticReturn, ARunStartEndsAReturnSoItCannotStopTheNewRun)
     EXPECT_TRUE(rig.motor().isEmpty());
     EXPECT_EQ(rig.run.MotionState, DirectionFall);
 }
+
+TEST(RunControlTexts, TheQuestionsStatusAndReturnTextsAreInTheThreeLanguageFiles)
+{
+    // The start's questions and refusals, the controller's status frames and
+    // the end of the automatic return.
+    const char* const keys[] = {"Ctr91", "Ctr92", "Ctr119", "Ctr120", "Ctr121", "Ctr125", "Ctr127", "Ctr136"};
+    for (qint16 index = 0; index <= 2; ++index) {
+        test::TempFolder temp;
+        core::LanguageState language;
+        language.LangFilePath = test::resourcesDir() + QLatin1Char('/') + core::languageFileName(index);
+        platform::ScriptedPrompts prompts;
+        const platform::ProgramFolder folder(temp.root());
+        const core::ModuleSub texts(folder, language, prompts);
+        for (const char* key : keys) {
+            EXPECT_FALSE(texts.loadStr(QStringLiteral("Main"), QLatin1String(key)).isEmpty())
+                << language.LangFilePath.toStdString() << " " << key;
+        }
+    }
+}

@@ -555,8 +555,11 @@ TEST(OutMotoFre, FormatsTheLeadingNumberWithTwoDecimals)
     EXPECT_EQ(OutMotoFre(QString()), QStringLiteral("0.00"));
     EXPECT_EQ(OutMotoFre(QStringLiteral(" 7.5 mm")), QStringLiteral("7.50"));
     EXPECT_EQ(OutMotoFre(QStringLiteral(".25")), QStringLiteral("0.25"));
+    // The speed words are read back with ".", so a comma locale must not
+    // turn 25.5 mm/min into 25.
     LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(OutMotoFre(QStringLiteral("40")), QStringLiteral("40,00"));
+    EXPECT_EQ(OutMotoFre(QStringLiteral("25.5")), QStringLiteral("25.50"));
+    EXPECT_EQ(speedCount(OutMotoFre(QStringLiteral("25.5"))), speedCount(QStringLiteral("25.50")));
 }
 
 TEST(LanguageTexts, EveryStatusAndAlarmTextIsInTheThreeLanguageFiles)

@@ -1,0 +1,276 @@
+// The run control wired into the program, without a controller: the keys of
+// the main window during a run, the stop and the automatic return through
+// the supervision timer, and the timer's error path.
+
+#include "admin/frmlogin.h"
+#include "core/dbconnection.h"
+#include "core/modudata.h"
+#include "core/modulesub.h"
+#include "device/devicestate.h"
+#include "device/runcontrol.h"
+#include "mainwindow/averagemarkers.h"
+#include "mainwindow/charttabstrip.h"
+#include "mainwindow/frmmain.h"
+#include "mainwindow/mainprogram.h"
+#include "mainwindow/toolstrip.h"
+#include "mkdb/dbbuilder.h"
+#include "platform/prompts.h"
+#include "platform/settingsstore.h"
+#include "platform/vberrors.h"
+#include "support/testenv.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace strevant;
+using mainwindow::MainProgram;
+
+namespace {
+
+// STREVANT_PORTS set to no port at all for the test's lifetime.
+class NoPorts {
+public:
+    NoPorts() : had_(qEnvironmentVariableIsSet("STREVANT_PORTS")), old_(qgetenv("STREVANT_PORTS"))
+    {
+        qputenv("STREVANT_PORTS", ":");
+    }
+    ~NoPorts()
+    {
+        if (had_) {
+            qputenv("STREVANT_PORTS", old_);
+        } else {
+            qunsetenv("STREVANT_PORTS");
+        }
+    }
+    NoPorts(const NoPorts&) = delete;
+    NoPorts& operator=(const NoPorts&) = delete;
+
+private:
+    bool had_;
+    QByteArray old_;
+};
+
+// A started program on a staged folder, English texts, no controller. The
+// timer is stopped: the tests tick it themselves.
+class RunProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString res = test::resourcesDir();
+        for (const char* name : {"lngCH.ini", "lngGB.ini", "lngEN.ini", "ParamInfo.ini", "SetReport.ini"}) {
+            const QString file = QString::fromLatin1(name);
+            ASSERT_TRUE(QFile::copy(res + QLatin1Char('/') + file, folder.file(file))) << name;
+        }
+        platform::SettingsStore settings(folder.file(QStringLiteral("config/Strevant.ini")));
+        tools::createDatabase(folder.file(QStringLiteral("DataBase.dat")), core::databasePassword(settings),
+                              {res + QStringLiteral("/schema.sql"), res + QStringLiteral("/seed.sql")});
+        settings.write(QStringLiteral("SysConfig"), QStringLiteral("Language"), QStringLiteral("2"));
+
+        MainProgram::Options o;
+        o.folder = folder.root();
+        o.settingsFile = settings.filePath();
+        o.lockFile = lockDir.filePath(QStringLiteral("Strevant.lock"));
+        o.quit = [](int) {};
+        o.showModal = [](QDialog& dialog) {
+            if (auto* login = dynamic_cast<admin::frmLogIn*>(&dialog)) {
+                login->Form_Activate();
+                login->cmdInputpsd_Click();
+            }
+        };
+        o.sleep = [](int) {};
+        o.clock = [this] {
+            if (clockFails) {
+                throw platform::VbException(platform::vberr::InvalidProcedureCall);
+            }
+            return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+        };
+        program = std::make_unique<MainProgram>(prompts, std::move(o));
+        ASSERT_TRUE(program->start()) << prompts.messageTexts().join(u'|').toStdString();
+        window().controls().tmrTime->stop();
+        // What the parameter block of a controller would give: the encoder
+        // preset of a displacement zero can be formed.
+        program->paramState().FullStrokeCoef = 0.001f;
+        prompts.clear();
+    }
+
+    void TearDown() override { program.reset(); }
+
+    mainwindow::FrmMain& window() { return program->window(); }
+    device::RunState& run() { return program->run(); }
+
+    QString text(const char* key) { return program->sub().loadStr(QStringLiteral("Main"), QLatin1String(key)); }
+
+    void key(int code)
+    {
+        QWidget* target = QApplication::focusWidget();
+        if (target == nullptr || target->window() != &window()) {
+            target = &window();
+        }
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    }
+
+    test::TempFolder folder;
+    QTemporaryDir lockDir;
+    platform::ScriptedPrompts prompts;
+    NoPorts noPorts;
+    bool clockFails = false;
+    std::unique_ptr<MainProgram> program;
+};
+
+} // namespace
+
+TEST_F(RunProgramTest, WithoutASpecimenTheStartIsRefusedFromEveryEntry)
+{
+    key(Qt::Key_F1);
+    window().picFun_Click(0);
+    window().menuEntry(QStringLiteral("menuTestun"))->trigger();
+    ASSERT_EQ(prompts.messages().size(), 3u);
+    for (const auto& box : prompts.messages()) {
+        EXPECT_EQ(box.text, text("Ctr92"));
+    }
+    EXPECT_FALSE(run().TestRunning);
+    EXPECT_TRUE(window().controls().picFun[0]->isVisibleTo(&window()));
+}
+
+TEST_F(RunProgramTest, AStartedRunRefusesTheMotorKeysAndSpaceStopsIt)
+{
+    program->specimen().CurrentStuffId = 4; // no such row: only the number is shown
+    key(Qt::Key_F1);
+    ASSERT_TRUE(run().TestRunning) << prompts.messageTexts().join(u'|').toStdString();
+    EXPECT_FALSE(window().controls().picFun[0]->isVisibleTo(&window()));
+    EXPECT_TRUE(window().controls().picFun[1]->isVisibleTo(&window()));
+    // Only the current tab can be chosen, the print menus are hidden.
+    const mainwindow::ChartTabStrip& tabs = *window().controls().stbPicshow;
+    for (int t = 0; t < 6; ++t) {
+        EXPECT_EQ(tabs.TabEnabled(t), t == tabs.Tab()) << t;
+    }
+    EXPECT_EQ(tabs.Tab(), 0);
+    EXPECT_FALSE(window().menuEntry(QStringLiteral("menuFilePrint"))->isVisible());
+
+    const qint16 motion = run().MotionState;
+    key(Qt::Key_Up);
+    key(Qt::Key_Down);
+    key(Qt::Key_F3);
+    EXPECT_EQ(run().MotionState, motion);
+    EXPECT_TRUE(run().TestRunning);
+
+    key(Qt::Key_Space);
+    EXPECT_FALSE(run().TestRunning);
+    EXPECT_EQ(run().MotionState, 0);
+    EXPECT_TRUE(window().controls().picFun[0]->isVisibleTo(&window()));
+    for (int t = 0; t < 6; ++t) {
+        EXPECT_TRUE(tabs.TabEnabled(t)) << t;
+    }
+    EXPECT_EQ(window().controls().labstate->text(), text("Ctr12"));
+
+    // Idle: Up and Down jog, Space stops.
+    key(Qt::Key_Up);
+    EXPECT_EQ(run().MotionState, 1);
+    key(Qt::Key_Down);
+    EXPECT_EQ(run().MotionState, 3);
+    key(Qt::Key_Space);
+    EXPECT_EQ(run().MotionState, 0);
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(RunProgramTest, TheResultsTabGivesWayToLoadDisplacementAtAStart)
+{
+    program->specimen().CurrentStuffId = 4;
+    window().menuViewI_Click(5);
+    window().picFun_Click(0);
+    const mainwindow::ChartTabStrip& tabs = *window().controls().stbPicshow;
+    EXPECT_EQ(tabs.Tab(), 1);
+    for (int t = 0; t < 6; ++t) {
+        EXPECT_EQ(tabs.TabEnabled(t), t == 1) << t;
+    }
+}
+
+TEST_F(RunProgramTest, TheTimerCarriesOutTheAutomaticReturnAndAStopDropsAWaitingOne)
+{
+    // A run that ended downwards asks for the return; the stream's receive
+    // events have counted its delay down.
+    program->deviceSettings().AddHomeEncoder = 2;
+    run().MotionState = 0;
+    run().ReturnRequested = true;
+    run().ReturnDelay = 0;
+    run().ReturnTravel = 10;
+    program->tmrTime_Timer();
+    EXPECT_TRUE(run().Returning);
+    EXPECT_EQ(run().MotionState, 3);
+    EXPECT_EQ(window().controls().txtSpeed->text(), QStringLiteral("0")); // no standard chosen: speed 0
+    run().CurrentDisplacement = 12;
+    program->tmrTime_Timer();
+    EXPECT_FALSE(run().Returning);
+    EXPECT_EQ(run().MotionState, 0);
+    EXPECT_EQ(window().controls().labstate->text(), text("Ctr127"));
+
+    // The stop button while the next return waits: no movement follows.
+    run().ReturnRequested = true;
+    run().ReturnDelay = 5;
+    window().controls().cmdStop->click();
+    EXPECT_FALSE(run().ReturnRequested);
+    run().ReturnDelay = 0;
+    program->tmrTime_Timer();
+    EXPECT_FALSE(run().Returning);
+    EXPECT_EQ(run().MotionState, 0);
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(RunProgramTest, AFailingTickStopsTheMachineThenReportsOnceWithoutReentering)
+{
+    program->specimen().CurrentStuffId = 4;
+    window().picFun_Click(0);
+    ASSERT_TRUE(run().TestRunning);
+    run().ReturnRequested = true;
+    run().ReturnDelay = 9;
+    clockFails = true;
+    int nested = 0;
+    prompts.setOnMessage([&](const platform::MessageRequest&) {
+        // Ticks go on while the box is open; they fail as well.
+        ++nested;
+        if (nested < 5) {
+            program->tmrTime_Timer();
+            program->tmrTime_Timer();
+        }
+    });
+    program->tmrTime_Timer();
+
+    ASSERT_EQ(prompts.messages().size(), 1u) << prompts.messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(prompts.messages()[0].text.startsWith(QStringLiteral("tmrTime_Timer(5) ")));
+    EXPECT_EQ(nested, 1);
+    // The stop came first: the run ended and no return is left waiting.
+    EXPECT_FALSE(run().TestRunning);
+    EXPECT_EQ(run().MotionState, 0);
+    EXPECT_FALSE(run().ReturnRequested);
+
+    // Once the box has closed, the next failure is reported again.
+    program->tmrTime_Timer();
+    EXPECT_EQ(prompts.messages().size(), 2u);
+}
+
+TEST_F(RunProgramTest, MarkersAppearAfterARunEndedByItsRulesWithMoreThanTenSamples)
+{
+    mainwindow::AverageMarkers& markers = window().markers();
+    EXPECT_FALSE(markers.LinePoint(0).isVisible());
+    window().ShowAverage(true);
+    EXPECT_TRUE(markers.LinePoint(0).isVisible());
+    EXPECT_TRUE(markers.LabPoint(1).isVisible());
+    EXPECT_TRUE(window().controls().cmdAverage->isEnabled());
+    // The chart set up anew hides them.
+    window().InitialDraw();
+    EXPECT_FALSE(markers.LinePoint(1).isVisible());
+    EXPECT_FALSE(window().controls().cmdAverage->isEnabled());
+}

@@ -1,0 +1,421 @@
+// Whole test runs of the program against the controller simulator on a
+// pseudo-terminal, in real time: the wizard chooses the specimen, F1 or the
+// tool strip starts, the simulated specimen breaks, the run ends by its break
+// rule, the markers appear and the automatic return drives the crosshead
+// back; jogging and the keys refused while running; the limit-load and
+// over-load stops with a smaller load cell.
+
+#include "admin/frmlogin.h"
+#include "core/dbconnection.h"
+#include "core/language.h"
+#include "core/modudata.h"
+#include "core/modulesub.h"
+#include "device/devicestate.h"
+#include "device/runsupervisor.h"
+#include "mainwindow/averagemarkers.h"
+#include "mainwindow/chartstate.h"
+#include "mainwindow/frmmain.h"
+#include "mainwindow/mainprogram.h"
+#include "mainwindow/toolstrip.h"
+#include "mkdb/dbbuilder.h"
+#include "platform/prompts.h"
+#include "platform/settingsstore.h"
+#include "platform/vb.h"
+#include "setup/frmguide.h"
+#include "support/testenv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace strevant;
+using mainwindow::MainProgram;
+using platform::MsgAnswer;
+
+namespace {
+
+// Runs the event loop until the condition holds or the time is up.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// Sets STREVANT_PORTS for the test's lifetime.
+class PortsVariable {
+public:
+    explicit PortsVariable(const QString& value)
+        : had_(qEnvironmentVariableIsSet("STREVANT_PORTS")), old_(qgetenv("STREVANT_PORTS"))
+    {
+        qputenv("STREVANT_PORTS", value.toLocal8Bit());
+    }
+    ~PortsVariable()
+    {
+        if (had_) {
+            qputenv("STREVANT_PORTS", old_);
+        } else {
+            qunsetenv("STREVANT_PORTS");
+        }
+    }
+    PortsVariable(const PortsVariable&) = delete;
+    PortsVariable& operator=(const PortsVariable&) = delete;
+
+private:
+    bool had_;
+    QByteArray old_;
+};
+
+// The controller simulator, recording what it receives; ended with the test.
+// Lines written to it are commands of its script language.
+class Simulator {
+public:
+    explicit Simulator(const QString& recordPath)
+    {
+        process_.setProgram(QStringLiteral(STREVANT_CTRLSIM));
+        process_.setArguments({QStringLiteral("--record"), recordPath, QStringLiteral("--rate"), QStringLiteral("50")});
+        process_.start();
+        if (process_.waitForStarted(5000) && waitFor([&] { return process_.canReadLine(); }, 5000)) {
+            device_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+        }
+    }
+    ~Simulator()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    const QString& device() const { return device_; }
+    void command(const QString& line)
+    {
+        process_.write((line + QLatin1Char('\n')).toUtf8());
+        process_.waitForBytesWritten(1000);
+    }
+
+private:
+    QProcess process_;
+    QString device_;
+};
+
+// The controller's commands and the words written before them, one word a
+// received request: "speed", "preset", or the command ("run up", "stop
+// motor", "encoder zero", ...). Reads and the stream switches are left out.
+QStringList motorWords(const QString& recordPath, qsizetype from = 0)
+{
+    QStringList words;
+    QFile file(recordPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return words;
+    }
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (qsizetype i = from; i < lines.size(); ++i) {
+        const QStringList fields = QString::fromUtf8(lines[i]).split(u'\t');
+        if (fields.size() < 4 || !fields[3].startsWith(QLatin1String("memory "))) {
+            continue;
+        }
+        const QString note = fields[3];
+        if (note.contains(QLatin1String(": speed "))) {
+            words << QStringLiteral("speed");
+        } else if (note.contains(QLatin1String(": encoder preset "))) {
+            words << QStringLiteral("preset");
+        } else {
+            const QString command = note.section(QStringLiteral(": "), 1);
+            if (command != QLatin1String("stream on") && command != QLatin1String("stream off")) {
+                words << command;
+            }
+        }
+    }
+    return words;
+}
+
+qsizetype recordLines(const QString& recordPath)
+{
+    QFile file(recordPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return 0;
+    }
+    return file.readAll().split('\n').size() - 1;
+}
+
+class TestRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString res = test::resourcesDir();
+        for (const char* name : {"lngCH.ini", "lngGB.ini", "lngEN.ini", "ParamInfo.ini", "SetReport.ini"}) {
+            const QString file = QString::fromLatin1(name);
+            ASSERT_TRUE(QFile::copy(res + QLatin1Char('/') + file, folder.file(file))) << name;
+        }
+        tools::createDatabase(folder.file(QStringLiteral("DataBase.dat")), core::databasePassword(settings),
+                              {res + QStringLiteral("/schema.sql"), res + QStringLiteral("/seed.sql")});
+        settings.write(QStringLiteral("SysConfig"), QStringLiteral("Language"), QStringLiteral("2"));
+    }
+
+    void TearDown() override { program.reset(); }
+
+    // A test standard pulling upwards and a specimen that ends at a drop to
+    // half of its peak force.
+    void addSpecimen(const char* runSpeed, const char* returnSpeed)
+    {
+        core::DbConnection db;
+        db.open(folder.file(QStringLiteral("DataBase.dat")), core::databasePassword(settings));
+        db.execute(QStringLiteral("insert into Stabdard values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                   {1, QStringLiteral("Pull"), QStringLiteral("Force"), QStringLiteral("UP"), QString(), QString(),
+                    QStringLiteral("0"), QString::fromLatin1(runSpeed), QString::fromLatin1(returnSpeed),
+                    QStringLiteral("0"), QString(), QString(), QStringLiteral("NO")});
+        db.execute(QStringLiteral("insert into StuffData values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                   {5, QStringLiteral("Bar"), 50.0, 50.0, QStringLiteral("Flat"), 1.0, 1.0, 10.0, 2.0, 20.0,
+                    QStringLiteral("NO"), QStringLiteral("Pull"), 1.0, 1.0, QVariant(), 1.0, 1.0, 1.0});
+    }
+
+    // Starts the simulator and the program on it, and waits until the
+    // parameter block is read and the data stream runs.
+    void startOnSimulator()
+    {
+        sim = std::make_unique<Simulator>(recordPath);
+        ASSERT_TRUE(QFileInfo::exists(sim->device()));
+        ports = std::make_unique<PortsVariable>(sim->device());
+
+        MainProgram::Options o;
+        o.folder = folder.root();
+        o.settingsFile = settings.filePath();
+        o.lockFile = lockDir.filePath(QStringLiteral("Strevant.lock"));
+        o.quit = [](int) {};
+        o.showModal = [this](QDialog& dialog) {
+            if (auto* login = dynamic_cast<admin::frmLogIn*>(&dialog)) {
+                login->Form_Activate();
+                login->cmdInputpsd_Click();
+            } else if (auto* guide = dynamic_cast<setup::frmGuide*>(&dialog)) {
+                // The wizard: the specimen, then a new batch.
+                guide->Form_Activate();
+                guide->lsvSpSZ->setCurrentItem(guide->lsvSpSZ->topLevelItem(0));
+                guide->CmdNext_Click();
+                guide->TestNameCom->setEditText(QStringLiteral("Tensile lot"));
+                guide->CmdFinish_Click();
+            }
+        };
+        program = std::make_unique<MainProgram>(prompts, std::move(o));
+        ASSERT_TRUE(program->start()) << prompts.messageTexts().join(u'|').toStdString();
+        ASSERT_TRUE(waitFor([&] { return program->link().Streaming && program->link().AwaitingData == 0; }, 60000))
+            << "read stalled at " << program->link().ParaAddress;
+    }
+
+    mainwindow::FrmMain& window() { return program->window(); }
+    device::RunState& run() { return program->run(); }
+    QString mainText(const char* key) { return program->sub().loadStr(QStringLiteral("Main"), QLatin1String(key)); }
+    QString labstate() { return window().controls().labstate->text(); }
+
+    void key(int code)
+    {
+        QWidget* target = QApplication::focusWidget();
+        if (target == nullptr || target->window() != &window()) {
+            target = &window();
+        }
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, code == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        QApplication::sendEvent(target, &press);
+    }
+
+    // Lets the stream run for a while.
+    static void pause(int ms)
+    {
+        waitFor([] { return false; }, ms);
+    }
+
+    test::TempFolder folder;
+    QTemporaryDir lockDir;
+    platform::SettingsStore settings{folder.file(QStringLiteral("config/Strevant.ini"))};
+    platform::ScriptedPrompts prompts;
+    QString recordPath = folder.file(QStringLiteral("ctrlsim.record"));
+    std::unique_ptr<Simulator> sim;
+    std::unique_ptr<PortsVariable> ports;
+    std::unique_ptr<MainProgram> program;
+};
+
+} // namespace
+
+TEST_F(TestRunTest, ARunEndsAtTheBreakShowsTheMarkersAndReturnsTheCrosshead)
+{
+    addSpecimen("300", "600");
+    settings.write(QStringLiteral("Settings"), QStringLiteral("AtuoSave"), QStringLiteral("1"));
+    startOnSimulator();
+    ASSERT_EQ(program->loadCell().DisplacementSource, 0);
+
+    // Jogging: up, stop, down, up at once, stop.
+    qsizetype mark = recordLines(recordPath);
+    key(Qt::Key_Up);
+    pause(200);
+    key(Qt::Key_Space);
+    key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return motorWords(recordPath, mark).size() >= 17; }, 5000));
+    EXPECT_EQ(motorWords(recordPath, mark),
+              (QStringList{QStringLiteral("speed"), QStringLiteral("speed"), QStringLiteral("run up"),
+                           QStringLiteral("speed"), QStringLiteral("speed"), QStringLiteral("stop motor"),
+                           QStringLiteral("stop motor"), QStringLiteral("speed"), QStringLiteral("speed"),
+                           QStringLiteral("run down"), QStringLiteral("speed"), QStringLiteral("speed"),
+                           QStringLiteral("run up"), QStringLiteral("speed"), QStringLiteral("speed"),
+                           QStringLiteral("stop motor"), QStringLiteral("stop motor")}));
+
+    // The wizard chooses specimen 5 and its standard.
+    window().menuEntry(QStringLiteral("menuFileGrude"))->trigger();
+    ASSERT_EQ(program->specimen().CurrentStuffId, 5);
+    EXPECT_EQ(window().controls().labInfo->text(), QStringLiteral("Tensile lot"));
+
+    // F1 starts the run; the motor keys, F1, F2 and F3 are refused while it
+    // runs.
+    mark = recordLines(recordPath);
+    key(Qt::Key_F1);
+    ASSERT_TRUE(run().TestRunning) << prompts.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(window().controls().txtSpeed->text(), QStringLiteral("300"));
+    EXPECT_EQ(run().MotionState, 1);
+    for (const int code : {Qt::Key_Up, Qt::Key_Down, Qt::Key_F1, Qt::Key_F2, Qt::Key_F3}) {
+        key(code);
+    }
+
+    // The curve grows while the specimen stretches.
+    ASSERT_TRUE(waitFor([&] { return program->samples().SampleCount > 20; }, 15000));
+    EXPECT_TRUE(run().TestRunning);
+    EXPECT_TRUE(waitFor([&] { return window().chartState().LastDrawnIndex > 2; }, 5000));
+
+    // The break ends the run by rule 30; the markers appear.
+    bool breakShown = false;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            breakShown = breakShown || labstate() == mainText("Ctr124");
+            return !run().TestRunning;
+        },
+        30000));
+    EXPECT_EQ(run().EndReason, device::EndByBreak);
+    EXPECT_GT(program->samples().SampleCount, 10);
+    EXPECT_TRUE(window().markers().LinePoint(0).isVisible());
+    EXPECT_TRUE(window().markers().LabPoint(1).isVisible());
+    EXPECT_TRUE(window().controls().cmdAverage->isEnabled());
+    EXPECT_FALSE(window().controls().picFun[1]->isVisible());
+    EXPECT_TRUE(window().controls().picFun[0]->isVisible());
+    window().controls().cmdAverage->click();
+    EXPECT_GT(platform::vb::Val(window().controls().txtVal->text()), 100.0); // kgf, between 0 % and 100 %
+    // Saved at once ("Settings"/"AtuoSave" 1): one curve file, one test more
+    // in the batch.
+    EXPECT_TRUE(program->runFlags().DataSaved);
+    EXPECT_EQ(QDir(folder.file(QStringLiteral("Data"))).entryList({QStringLiteral("*.DAT")}, QDir::Files).size(), 1);
+    EXPECT_EQ(program->batch().qovform1counter, 1);
+
+    // The automatic return runs back down and ends at its start position.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            breakShown = breakShown || labstate() == mainText("Ctr124");
+            return run().Returning;
+        },
+        10000));
+    EXPECT_TRUE(breakShown);
+    EXPECT_EQ(run().MotionState, 3);
+    EXPECT_EQ(window().controls().txtSpeed->text(), QStringLiteral("600"));
+    ASSERT_TRUE(waitFor([&] { return !run().Returning; }, 15000));
+    EXPECT_EQ(run().MotionState, 0);
+    EXPECT_EQ(labstate(), mainText("Ctr127"));
+
+    // What the controller received, in order, from F1 on: the displacement
+    // zero with its preset, the test zero, the run up; the end's motor stop,
+    // the return set-up's displacement zero; the return down, its stop and
+    // the displacement zero at the start position.
+    ASSERT_TRUE(waitFor([&] { return motorWords(recordPath, mark).size() >= 21; }, 5000));
+    EXPECT_EQ(motorWords(recordPath, mark),
+              (QStringList{QStringLiteral("preset"), QStringLiteral("preset"), QStringLiteral("encoder zero"),
+                           QStringLiteral("test zero"), QStringLiteral("speed"), QStringLiteral("speed"),
+                           QStringLiteral("run up"), QStringLiteral("stop motor"), QStringLiteral("preset"),
+                           QStringLiteral("preset"), QStringLiteral("encoder zero"), QStringLiteral("speed"),
+                           QStringLiteral("speed"), QStringLiteral("run down"), QStringLiteral("speed"),
+                           QStringLiteral("speed"), QStringLiteral("stop motor"), QStringLiteral("stop motor"),
+                           QStringLiteral("preset"), QStringLiteral("preset"), QStringLiteral("encoder zero")}));
+
+    // A second run from the tool strip; the stop while its return waits
+    // drops the return: no movement follows.
+    window().picFun_Click(0);
+    ASSERT_TRUE(run().TestRunning);
+    ASSERT_TRUE(waitFor([&] { return !run().TestRunning; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return run().ReturnRequested; }, 5000));
+    mark = recordLines(recordPath);
+    key(Qt::Key_Space);
+    EXPECT_FALSE(run().ReturnRequested);
+    pause(1500);
+    EXPECT_FALSE(run().Returning);
+    EXPECT_FALSE(motorWords(recordPath, mark).contains(QStringLiteral("run down")));
+    EXPECT_EQ(run().MotionState, 0);
+}
+
+TEST_F(TestRunTest, LimitLoadAndOverLoadStopTheMachine)
+{
+    // The 500 kg load cell: limit load at 475 kgf, over-load at 505 kgf; the
+    // controller is made to report those forces once the run has samples.
+    addSpecimen("30", "0");
+    settings.write(QStringLiteral("SysAlarm"), QStringLiteral("AutoSave"), QStringLiteral("1"));
+    startOnSimulator();
+    ASSERT_FLOAT_EQ(program->loadCell().FullScaleForce, platform::vb::f32(500 * 9.8065));
+    window().menuEntry(QStringLiteral("menuFileGrude"))->trigger();
+    ASSERT_EQ(program->specimen().CurrentStuffId, 5);
+    const QStringList stops{QStringLiteral("speed"),      QStringLiteral("speed"),      QStringLiteral("stop motor"),
+                            QStringLiteral("stop motor"), QStringLiteral("stop motor"), QStringLiteral("stop motor")};
+
+    // Limit load: the motor stops, the alarm is recorded, the run ends.
+    qsizetype mark = recordLines(recordPath);
+    key(Qt::Key_F1);
+    ASSERT_TRUE(run().TestRunning);
+    ASSERT_TRUE(waitFor([&] { return program->samples().SampleCount > 5; }, 15000));
+    sim->command(QStringLiteral("frame 480 1 0"));
+    ASSERT_TRUE(waitFor([&] { return !run().TestRunning; }, 5000));
+    EXPECT_TRUE(run().LimitLatch);
+    ASSERT_TRUE(waitFor([&] { return motorWords(recordPath, mark).size() >= 13; }, 5000));
+    // The start (zeroes, speed, run up), then FrequenceCtl(0) with its stop
+    // twice, the stop command once more and the end of the run's stop.
+    EXPECT_EQ(motorWords(recordPath, mark).mid(7), stops);
+    EXPECT_TRUE(folder.read(QStringLiteral("AlarmInfo.ref")).contains(mainText("Ctr90").toUtf8()));
+
+    // Over-load in the next run (the limit stop comes once per run of the
+    // program): the motor stops, the alarm is recorded; the peak beyond full
+    // scale then ends the run by the maximum-load rule.
+    program->alarmState().QovErrorType = 0; // the operator closed the alarm centre
+    prompts.queueAnswer(MsgAnswer::No);
+    mark = recordLines(recordPath);
+    window().picFun_Click(0);
+    ASSERT_TRUE(run().TestRunning);
+    ASSERT_TRUE(waitFor([&] { return program->samples().SampleCount > 5; }, 15000));
+    sim->command(QStringLiteral("frame 510 1 0"));
+    ASSERT_TRUE(waitFor([&] { return !run().TestRunning; }, 5000));
+    EXPECT_EQ(run().EndReason, device::EndByMaxLoad);
+    ASSERT_TRUE(waitFor([&] { return motorWords(recordPath, mark).size() >= 13; }, 5000));
+    EXPECT_EQ(motorWords(recordPath, mark).mid(7), stops);
+    EXPECT_TRUE(folder.read(QStringLiteral("AlarmInfo.ref")).contains(mainText("Ctr89").toUtf8()));
+    EXPECT_EQ(labstate(), mainText("Ctr131"));
+}
