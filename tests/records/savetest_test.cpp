@@ -12,7 +12,7 @@
 #include "platform/settingsstore.h"
 #include "platform/vberrors.h"
 #include "records/curvefile.h"
-#include "records/enforcedpermissions.h"
+#include "support/permissions.h"
 #include "results/curveresults.h"
 #include "support/testenv.h"
 
