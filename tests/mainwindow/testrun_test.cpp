@@ -21,6 +21,11 @@
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "platform/vb.h"
+#include "platform/vberrors.h"
+#include "records/curvefile.h"
+#include "records/frmhistory.h"
+#include "records/readdata.h"
+#include "results/resultlistwidget.h"
 #include "setup/frmguide.h"
 #include "support/testenv.h"
 
@@ -44,8 +49,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using namespace strevant;
 using mainwindow::MainProgram;
@@ -223,6 +232,8 @@ protected:
                 guide->CmdNext_Click();
                 guide->TestNameCom->setEditText(QStringLiteral("Tensile lot"));
                 guide->CmdFinish_Click();
+            } else if (onModal) {
+                onModal(dialog);
             }
         };
         program = std::make_unique<MainProgram>(prompts, std::move(o));
@@ -259,8 +270,21 @@ protected:
     QString recordPath = folder.file(QStringLiteral("ctrlsim.record"));
     std::unique_ptr<Simulator> sim;
     std::unique_ptr<PortsVariable> ports;
+    std::function<void(QDialog&)> onModal; // every other modal window
     std::unique_ptr<MainProgram> program;
 };
+
+// The value as the curve file keeps it: four decimals. A value within
+// rounding noise of a half step may go either way.
+bool matchesFourDecimals(double got, double value)
+{
+    const double scaled = value * 1e4;
+    if (std::abs(got - std::round(scaled) / 1e4) <= 1e-9) {
+        return true;
+    }
+    const double fraction = std::abs(scaled - std::floor(scaled) - 0.5);
+    return fraction < 1e-6 && std::abs(got - value) <= 0.5e-4 + 1e-9;
+}
 
 } // namespace
 
@@ -418,4 +442,115 @@ TEST_F(TestRunTest, LimitLoadAndOverLoadStopTheMachine)
     EXPECT_EQ(motorWords(recordPath, mark).mid(7), stops);
     EXPECT_TRUE(folder.read(QStringLiteral("AlarmInfo.ref")).contains(mainText("Ctr89").toUtf8()));
     EXPECT_EQ(labstate(), mainText("Ctr131"));
+}
+
+TEST_F(TestRunTest, AnAutoSavedRunReopensFromTheHistoryAsSaved)
+{
+    addSpecimen("300", "0"); // no return after the run
+    settings.write(QStringLiteral("Settings"), QStringLiteral("AtuoSave"), QStringLiteral("1"));
+    startOnSimulator();
+    window().menuEntry(QStringLiteral("menuFileGrude"))->trigger();
+    ASSERT_EQ(program->specimen().CurrentStuffId, 5);
+
+    key(Qt::Key_F1);
+    ASSERT_TRUE(run().TestRunning) << prompts.messageTexts().join(u'|').toStdString();
+    ASSERT_TRUE(waitFor([&] { return !run().TestRunning; }, 30000));
+    ASSERT_EQ(run().EndReason, device::EndByBreak);
+    ASSERT_TRUE(program->runFlags().DataSaved);
+
+    // One curve file in Data, named by the stamp of the one TestData row,
+    // holding the samples up to the break.
+    const QStringList files =
+        QDir(folder.file(QStringLiteral("Data"))).entryList({QStringLiteral("*.DAT")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const core::Recordset testRows = program->db().execute(QStringLiteral("select savepath from TestData"));
+    ASSERT_EQ(testRows.RecordCount(), 1);
+    const QString stamp = testRows.value(0, 0).toString();
+    ASSERT_TRUE(records::isSaveStamp(stamp)) << stamp.toStdString();
+    EXPECT_EQ(files.front(), stamp + QStringLiteral(".DAT"));
+
+    const device::SampleStore& store = program->samples();
+    const qint32 savedCount = store.SampleCount;
+    ASSERT_GT(savedCount, 10);
+    const std::vector<device::SampleRecord> saved(store.Samples.begin(), store.Samples.begin() + savedCount);
+    QFile curve(folder.file(QStringLiteral("Data/") + files.front()));
+    ASSERT_TRUE(curve.open(QIODevice::ReadOnly));
+    EXPECT_EQ(curve.readLine().trimmed(), QByteArray::number(savedCount));
+
+    // The stored peak force is the peak of the saved curve.
+    const core::Recordset peakRow = program->db().execute(
+        QStringLiteral("select resultv from ReportTable where TestNo=? and titalName=?"), {stamp, QStringLiteral("F")});
+    ASSERT_EQ(peakRow.RecordCount(), 1);
+    const QString storedPeak = peakRow.value(0, 0).toString();
+    double peak = 0;
+    for (const device::SampleRecord& record : saved) {
+        peak = std::max(peak, record.Force);
+    }
+    EXPECT_NEAR(platform::vb::CDbl(storedPeak), peak, peak * 1e-5 + 1e-3) << storedPeak.toStdString();
+
+    // Reopened through the history window: the batch ticked, then OK.
+    prompts.clear();
+    int shown = 0;
+    onModal = [&](QDialog& dialog) {
+        ++shown;
+        auto* history = dynamic_cast<records::frmHistory*>(&dialog);
+        ASSERT_NE(history, nullptr);
+        ASSERT_EQ(history->lsvSpbt->topLevelItemCount(), 1);
+        history->lsvSpbt->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        ASSERT_EQ(history->listvRecord->topLevelItemCount(), 1);
+        history->cmdSelect->click();
+    };
+    window().menuEntry(QStringLiteral("menuFileOpen"))->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(program->testFiles().SaveStampList, stamp + QLatin1Char(','));
+    EXPECT_TRUE(window().storedTests().ShowingStoredTests);
+
+    // Every sample as saved, to four decimals.
+    ASSERT_EQ(store.SampleCount, savedCount);
+    EXPECT_EQ(window().storedTests().TestSampleEnd, (std::vector<qint32>{0, savedCount}));
+    for (qint32 i = 0; i < savedCount; ++i) {
+        const device::SampleRecord& got = store.Samples[std::size_t(i)];
+        const device::SampleRecord& want = saved[std::size_t(i)];
+        ASSERT_TRUE(matchesFourDecimals(got.Force, want.Force)) << i << ": " << got.Force << " " << want.Force;
+        ASSERT_TRUE(matchesFourDecimals(got.Displacement, want.Displacement))
+            << i << ": " << got.Displacement << " " << want.Displacement;
+        ASSERT_TRUE(matchesFourDecimals(got.Extension, want.Extension))
+            << i << ": " << got.Extension << " " << want.Extension;
+        ASSERT_TRUE(matchesFourDecimals(got.Time, want.Time)) << i << ": " << got.Time << " " << want.Time;
+    }
+
+    // The stored results in the units of the moment: each value cell is the
+    // stored value under the display rule of its code.
+    records::DisplayUnits units;
+    units.ForceUnitFactor = program->units().ForceUnitFactor;
+    units.LengthUnitFactor = program->units().LengthUnitFactor;
+    const results::ResultListWidget& list = window().resultList();
+    ASSERT_GT(list.topLevelItemCount(), 1);
+    EXPECT_EQ(list.topLevelItem(0)->text(1), stamp);
+    bool peakListed = false;
+    for (int r = 1; r < list.topLevelItemCount(); ++r) {
+        const QString code = list.topLevelItem(r)->text(2);
+        const core::Recordset stored = program->db().execute(
+            QStringLiteral("select resultv from ReportTable where TestNo=? and titalName=?"), {stamp, code});
+        ASSERT_EQ(stored.RecordCount(), 1) << code.toStdString();
+        std::optional<QString> expected;
+        try {
+            expected = records::Reopening::valueText(code, stored.value(0, 0).toString(), units);
+        } catch (const platform::VbException&) {
+            expected = std::nullopt; // a value that cannot be formed leaves the cell as it was
+        }
+        if (expected) {
+            EXPECT_EQ(list.topLevelItem(r)->text(3), *expected) << code.toStdString();
+        }
+        if (code == u"F") {
+            peakListed = true;
+            EXPECT_FALSE(list.topLevelItem(r)->text(3).isEmpty());
+            EXPECT_NE(list.topLevelItem(r)->text(3), results::NoValue);
+            EXPECT_EQ(list.topLevelItem(r)->text(3),
+                      platform::vb::Format(platform::vb::CDbl(storedPeak) / double(units.ForceUnitFactor),
+                                           QStringLiteral("#0.000")));
+        }
+    }
+    EXPECT_TRUE(peakListed);
 }
