@@ -3,6 +3,7 @@
 // and a controller that vanishes.
 
 #include "core/alarm.h"
+#include "support/eventwait.h"
 #include "core/appstate.h"
 #include "core/language.h"
 #include "core/mainwindowport.h"
@@ -45,21 +46,8 @@ using namespace strevant::device;
 
 namespace {
 
-// Runs the event loop until the condition holds or the time is up.
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+using strevant::test::PortsVariable;
+using strevant::test::waitFor;
 
 class ProgressStandIn : public ProgressView {
 public:
@@ -88,28 +76,6 @@ public:
 
 private:
     QProcess& process_;
-};
-
-// Sets STREVANT_PORTS for the test's lifetime.
-class PortsVariable {
-public:
-    explicit PortsVariable(const QString& value)
-        : had_(qEnvironmentVariableIsSet("STREVANT_PORTS")), old_(qgetenv("STREVANT_PORTS"))
-    {
-        qputenv("STREVANT_PORTS", value.toLocal8Bit());
-    }
-    ~PortsVariable()
-    {
-        if (had_) {
-            qputenv("STREVANT_PORTS", old_);
-        } else {
-            qunsetenv("STREVANT_PORTS");
-        }
-    }
-
-private:
-    bool had_;
-    QByteArray old_;
 };
 
 // The simulator's record: the address of every parameter read, and the

@@ -3,6 +3,7 @@
 // pseudo-terminal, and with files missing.
 
 #include "admin/frmlogin.h"
+#include "support/eventwait.h"
 #include "admin/passwordhash.h"
 #include "core/alarm.h"
 #include "core/dbconnection.h"
@@ -55,45 +56,8 @@ using platform::MsgIcon;
 
 namespace {
 
-// Runs the event loop until the condition holds or the time is up.
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-// Sets STREVANT_PORTS for the test's lifetime.
-class PortsVariable {
-public:
-    explicit PortsVariable(const QString& value)
-        : had_(qEnvironmentVariableIsSet("STREVANT_PORTS")), old_(qgetenv("STREVANT_PORTS"))
-    {
-        qputenv("STREVANT_PORTS", value.toLocal8Bit());
-    }
-    ~PortsVariable()
-    {
-        if (had_) {
-            qputenv("STREVANT_PORTS", old_);
-        } else {
-            qunsetenv("STREVANT_PORTS");
-        }
-    }
-    PortsVariable(const PortsVariable&) = delete;
-    PortsVariable& operator=(const PortsVariable&) = delete;
-
-private:
-    bool had_;
-    QByteArray old_;
-};
+using strevant::test::PortsVariable;
+using strevant::test::waitFor;
 
 // The keep-awake service: counts the inhibits asked for.
 class CountingInhibitor : public core::IdleInhibitor {

@@ -6,6 +6,7 @@
 // over-load stops with a smaller load cell.
 
 #include "admin/frmlogin.h"
+#include "support/eventwait.h"
 #include "core/dbconnection.h"
 #include "core/language.h"
 #include "core/modudata.h"
@@ -62,45 +63,8 @@ using platform::MsgAnswer;
 
 namespace {
 
-// Runs the event loop until the condition holds or the time is up.
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-// Sets STREVANT_PORTS for the test's lifetime.
-class PortsVariable {
-public:
-    explicit PortsVariable(const QString& value)
-        : had_(qEnvironmentVariableIsSet("STREVANT_PORTS")), old_(qgetenv("STREVANT_PORTS"))
-    {
-        qputenv("STREVANT_PORTS", value.toLocal8Bit());
-    }
-    ~PortsVariable()
-    {
-        if (had_) {
-            qputenv("STREVANT_PORTS", old_);
-        } else {
-            qunsetenv("STREVANT_PORTS");
-        }
-    }
-    PortsVariable(const PortsVariable&) = delete;
-    PortsVariable& operator=(const PortsVariable&) = delete;
-
-private:
-    bool had_;
-    QByteArray old_;
-};
+using strevant::test::PortsVariable;
+using strevant::test::waitFor;
 
 // The controller simulator, recording what it receives; ended with the test.
 // Lines written to it are commands of its script language.
