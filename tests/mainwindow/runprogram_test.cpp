@@ -102,6 +102,8 @@ protected:
         // What the parameter block of a controller would give: the encoder
         // preset of a displacement zero can be formed.
         program->paramState().FullStrokeCoef = 0.001f;
+        // As if data frames flowed: a start is not refused for the stream.
+        program->link().Streaming = true;
         prompts.clear();
     }
 
