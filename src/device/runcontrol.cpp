@@ -139,6 +139,7 @@ void RunControl::startTest()
     s.MaxDisplacement = 5.0;
     s.MaxTime = 5.0;
     s.MaxForce = double(b_.loadCell.FullScaleForce * float(b_.loadCell.BreakPointPermille) / 5000.0f);
+    s.PeakDisplacement = 0;
     r.DisplacementOrigin = 0;
     r.ReturnOrigin = 0;
     r.ReturnTravel = 0;

@@ -355,6 +355,14 @@ void Reopening::ReadData(const QString& list)
     // One entry per loaded test after entry 0, the last equal to SampleCount.
     ends.resize(k);
     store.SampleCount = ends[k - 1];
+    // The displacement of the peak's sample, for the peak readouts.
+    store.PeakDisplacement = 0;
+    for (qint32 i = 0; i < store.SampleCount && std::size_t(i) < store.Samples.size(); ++i) {
+        if (store.Samples[std::size_t(i)].Force == store.MaxForce) {
+            store.PeakDisplacement = store.Samples[std::size_t(i)].Displacement;
+            break;
+        }
+    }
 
     const qint16 tab = b_.window.stbPicshowTab();
     b_.window.ChkCYValue(tab, true);
