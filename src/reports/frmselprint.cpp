@@ -57,6 +57,13 @@ void FrmSelPrint::build()
     txtfax_ = addTextBox(co, QStringLiteral("txtfax"), twipsRect(600, 1080, 1815, 300));
     captioned_[QStringLiteral("TelName")] = addLabel(co, QStringLiteral("TelName"), {}, twipsRect(120, 1440, 480, 300));
     TelText_ = addTextBox(co, QStringLiteral("TelText"), twipsRect(600, 1440, 1815, 375));
+    // The captions beside the company boxes stay on one line.
+    for (const char* name : {"Label4", "Label2", "Label3", "TelName"}) {
+        auto* label = static_cast<QLabel*>(captioned_[QString::fromLatin1(name)]);
+        label->setWordWrap(false);
+        label->resize(twipsRect(0, 0, 1200, 300).size());
+        label->lower();
+    }
 
     QGroupBox* f1 = addFrame(this, QStringLiteral("Frame1"), {}, twipsRect(240, 2160, 4815, 3855));
     captioned_[QStringLiteral("Frame1")] = f1;

@@ -29,8 +29,8 @@ const ControlFont Serif = font("MS Serif", 8.25);
 const ControlFont Arial975 = font("Arial", 9.75);
 const ControlFont Arial9 = font("Arial", 9);
 
-ReportControl text(ReportControlKind kind, const char* name, int left, int top, int width, int height,
-                   const QString& caption, const ControlFont& f, bool visible = true)
+// A control of a kind at its place (a line: its two end points).
+ReportControl placed(ReportControlKind kind, const char* name, int left, int top, int width, int height)
 {
     ReportControl c;
     c.kind = kind;
@@ -39,6 +39,13 @@ ReportControl text(ReportControlKind kind, const char* name, int left, int top, 
     c.top = top;
     c.width = width;
     c.height = height;
+    return c;
+}
+
+ReportControl text(ReportControlKind kind, const char* name, int left, int top, int width, int height,
+                   const QString& caption, const ControlFont& f, bool visible = true)
+{
+    ReportControl c = placed(kind, name, left, top, width, height);
     c.text = caption;
     c.font = f;
     c.visible = visible;
@@ -67,13 +74,7 @@ ReportControl cell(const char* name, int left, int top, int width, int height, c
 
 ReportControl line(const char* name, int x1, int y1, int x2, int y2, bool visible = true, int style = 1)
 {
-    ReportControl c;
-    c.kind = ReportControlKind::Line;
-    c.name = QString::fromLatin1(name);
-    c.left = x1;
-    c.top = y1;
-    c.width = x2;
-    c.height = y2;
+    ReportControl c = placed(ReportControlKind::Line, name, x1, y1, x2, y2);
     c.visible = visible;
     c.lineStyle = style;
     return c;
@@ -81,13 +82,7 @@ ReportControl line(const char* name, int x1, int y1, int x2, int y2, bool visibl
 
 ReportControl image(const char* name, int left, int top, int width, int height)
 {
-    ReportControl c;
-    c.kind = ReportControlKind::Image;
-    c.name = QString::fromLatin1(name);
-    c.left = left;
-    c.top = top;
-    c.width = width;
-    c.height = height;
+    ReportControl c = placed(ReportControlKind::Image, name, left, top, width, height);
     c.borders = {1, 1, 1, 1};
     return c;
 }
@@ -107,14 +102,7 @@ ReportLayout repDataLLayout()
     l.reportText = QStringLiteral("Material Test Report ");
     l.windowPlace = QRect(1965, 1380, 12720, 9060);
 
-    ReportControl shape;
-    shape.kind = ReportControlKind::Shape;
-    shape.name = QStringLiteral("Shape1");
-    shape.left = 60;
-    shape.top = 1080;
-    shape.width = 8850;
-    shape.height = 2190;
-    std::vector<ReportControl> header{shape,
+    std::vector<ReportControl> header{placed(ReportControlKind::Shape, "Shape1", 60, 1080, 8850, 2190),
                                       label("labCoName", 210, 0, 8610, 495, QStringLiteral("Company"), Kai21)};
     // The nine caption/value pairs: Left, Top, Width of caption and value.
     static constexpr int Pairs[9][5] = {{180, 1155, 1455, 1155, 2640}, {180, 1515, 1500, 1515, 2595},
@@ -132,13 +120,7 @@ ReportLayout repDataLLayout()
     }
     header.push_back(label("Label1", 45, 3345, 1935, 285, QStringLiteral("Test Result:"), Kai975));
     header.push_back(label("Label2", 2070, 3345, 1935, 285, QStringLiteral("Label2"), Kai975, false));
-    ReportControl rich;
-    rich.kind = ReportControlKind::RichText;
-    rich.name = QStringLiteral("RichEdit1");
-    rich.left = 4140;
-    rich.top = 3345;
-    rich.width = 1935;
-    rich.height = 285;
+    ReportControl rich = placed(ReportControlKind::RichText, "RichEdit1", 4140, 3345, 1935, 285);
     rich.font = font("Times New Roman", 9.75);
     header.push_back(rich);
 

@@ -1,4 +1,5 @@
 #include "reportsfixture.h"
+#include "reports/layouts.h"
 #include "reports/simplereport.h"
 
 #include <QLocale>
@@ -179,4 +180,46 @@ TEST_F(SimpleReportTest, AnEmptyListPrintsNoAverageAndReportsIt)
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_TRUE(prompts.messages()[0].text.startsWith(QStringLiteral("Detail_Format(6)")));
     EXPECT_EQ(detail(dump, "Field2"), QStringList{text("SelPrint", "Ctr12")});
+}
+
+TEST(ReportLayouts, MembersCellsAndTexts)
+{
+    struct Case {
+        platform::ReportLayout layout;
+        int lastMember;
+        const char* last;
+        int hidden;
+        int cells;
+    };
+    const Case cases[] = {{reports::repDataLLayout(), 4048, "labTital", 10, 14},
+                          {reports::repDataLineLayout(), 4041, "labTital", 21, 20}};
+    int cells = 0;
+    for (const Case& c : cases) {
+        platform::Report r(c.layout);
+        EXPECT_EQ(r.memberNumber(QString::fromLatin1(c.last)), c.lastMember);
+        EXPECT_THROW(r.controlMember(c.lastMember + 1), platform::VbException);
+        int hidden = 0;
+        int bordered = 0;
+        for (const platform::ReportSection& s : r.sections()) {
+            for (const platform::ReportControl& control : s.controls) {
+                hidden += control.visible ? 0 : 1;
+                const bool framed = control.borders == std::array<int, 4>{1, 1, 1, 1};
+                bordered += framed && control.kind == platform::ReportControlKind::Field ? 1 : 0;
+                EXPECT_LE(control.kind == platform::ReportControlKind::Line ? std::max(control.Y1(), control.Y2())
+                                                                            : control.top + control.height,
+                          s.height)
+                    << control.name.toStdString();
+            }
+        }
+        EXPECT_EQ(hidden, c.hidden) << c.layout.name.toStdString();
+        EXPECT_EQ(bordered, c.cells);
+        cells += bordered;
+    }
+    EXPECT_EQ(cells, 34);
+    platform::Report simple(reports::repDataLLayout());
+    EXPECT_EQ(simple.memberNumber(QStringLiteral("Label2")), 4026);
+    EXPECT_EQ(simple.memberNumber(QStringLiteral("RichEdit1")), 4027);
+    EXPECT_EQ(simple.memberNumber(QStringLiteral("imgBak")), 4046);
+    EXPECT_EQ(simple.layout().reportText, QStringLiteral("Material Test Report "));
+    EXPECT_EQ(simple.layout().printWidth, 9075);
 }
