@@ -4,11 +4,13 @@
 #include "platform/qtprompts.h"
 
 #include <QApplication>
+#include <QLocale>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Strevant"));
+    strevant::platform::installQtTranslations(app, QLocale::system());
 
     strevant::platform::QtPrompts prompts;
     strevant::mainwindow::MainProgram program(prompts, {});
