@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -107,6 +109,110 @@ std::optional<double> slowNumber(const char* begin, const char* end)
     throw VbException(file.error() == QFileDevice::ResourceError ? vberr::DiskFull : vberr::DeviceIoError);
 }
 
+// ---------------------------------------------------------------- "#0.0000"
+//
+// vb::Format takes a value in its 15 significant digit form (correctly
+// rounded, ties to even, as to_chars gives it) and rounds that form to four
+// decimals, halves away from zero; a result of zero has no sign. The same in
+// integer arithmetic for magnitudes below 1E10: with a = m / 2^s exactly,
+// the 15 digits are M = round(a * 10^(14 - e)) for the decimal exponent e of
+// a, and the result in units of 0.0001 is (M + 5 * 10^(k - 1)) / 10^k with
+// k = 10 - e digits dropped.
+
+constexpr std::uint64_t Pow10[20] = {1ULL,
+                                     10ULL,
+                                     100ULL,
+                                     1000ULL,
+                                     10000ULL,
+                                     100000ULL,
+                                     1000000ULL,
+                                     10000000ULL,
+                                     100000000ULL,
+                                     1000000000ULL,
+                                     10000000000ULL,
+                                     100000000000ULL,
+                                     1000000000000ULL,
+                                     10000000000000ULL,
+                                     100000000000000ULL,
+                                     1000000000000000ULL,
+                                     10000000000000000ULL,
+                                     100000000000000000ULL,
+                                     1000000000000000000ULL,
+                                     10000000000000000000ULL};
+
+// A product of a 53-bit mantissa and a power of ten up to 10^19.
+__extension__ typedef unsigned __int128 Wide;
+
+// Sign, eleven integer digits (9999999999.99999 rounds up to 1E10), the
+// point and four decimals.
+constexpr int FixedTextMax = 17;
+
+// The value in units of 0.0001 as Format rounds it; a below 1E10.
+std::uint64_t fixedUnits(double a)
+{
+    // Below 1E-5 the 15 digit form is at most 1E-5, which rounds to zero.
+    if (a < 1e-5) {
+        return 0;
+    }
+    const auto bits = std::bit_cast<std::uint64_t>(a);
+    const int biased = int(bits >> 52);
+    const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int s = 1075 - biased; // 19 .. 69 in this range
+    // floor(log10(2) * binary exponent): e or one below it.
+    int e = ((biased - 1023) * 78913) >> 18;
+    e = std::clamp(e, -5, 9);
+    for (;;) {
+        const Wide t = static_cast<Wide>(m) * Pow10[14 - e];
+        const Wide whole = t >> s;
+        if (whole >= Pow10[15] && e < 9) {
+            ++e;
+            continue;
+        }
+        const Wide rest = t - (whole << s);
+        const Wide half = static_cast<Wide>(1) << (s - 1);
+        auto digits = static_cast<std::uint64_t>(whole);
+        if (rest > half || (rest == half && (digits & 1) != 0)) {
+            ++digits;
+        }
+        const int k = 10 - e;
+        return (digits + 5 * Pow10[k - 1]) / Pow10[k];
+    }
+}
+
+// Writes the "#0.0000" text of the value and returns its length; 0 for a
+// value this form does not cover (magnitudes from 1E10 on, not finite).
+int fixedFourDecimals(double value, char* out)
+{
+    const double a = std::fabs(value);
+    if (!(a < 1e10)) {
+        return 0;
+    }
+    const std::uint64_t units = fixedUnits(a);
+    char* p = out;
+    if (units != 0 && std::signbit(value)) {
+        *p++ = '-';
+    }
+    std::uint64_t whole = units / 10000;
+    auto fraction = unsigned(units % 10000);
+    char digits[11];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    while (n > 0) {
+        *p++ = digits[--n];
+    }
+    *p++ = '.';
+    p[3] = char('0' + fraction % 10);
+    fraction /= 10;
+    p[2] = char('0' + fraction % 10);
+    fraction /= 10;
+    p[1] = char('0' + fraction % 10);
+    p[0] = char('0' + fraction / 10);
+    return int(p + 4 - out);
+}
+
 } // namespace
 
 bool isSaveStamp(QStringView text)
@@ -143,6 +249,17 @@ QByteArray curveCountLine(qint32 count)
     return line;
 }
 
+void appendCurveValue(QByteArray& out, double value)
+{
+    char text[FixedTextMax];
+    const int n = fixedFourDecimals(value, text);
+    if (n > 0) {
+        out.append(text, n);
+    } else {
+        out.append(vb::Format(value, ValuePattern, vb::DecimalSign::Point).toLatin1());
+    }
+}
+
 void appendCurveLine(QByteArray& out, const SampleRecord& record)
 {
     const double values[4] = {record.Force, record.Displacement, record.Extension, record.Time};
@@ -153,9 +270,9 @@ void appendCurveLine(QByteArray& out, const SampleRecord& record)
             out.append(blanks, ' ');
             column += blanks;
         }
-        const QByteArray text = vb::Format(values[i], ValuePattern, vb::DecimalSign::Point).toLatin1();
-        out.append(text);
-        column += text.size();
+        const qsizetype before = out.size();
+        appendCurveValue(out, values[i]);
+        column += out.size() - before;
     }
     out.append("\r\n", 2);
 }
@@ -189,6 +306,9 @@ void writeCurveFile(const QString& path, std::span<const SampleRecord> records)
     if (!file.commit()) {
         throwWriteFailure(file);
     }
+    // The rows that name the file are stored after this; the name must be as
+    // durable as they are.
+    platform::syncFolder(QFileInfo(path).absolutePath());
 }
 
 std::optional<double> curveNumber(QByteArrayView field)
