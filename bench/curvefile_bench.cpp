@@ -1,6 +1,6 @@
 // Curve files of 1,000,000 samples: writing, next to a plain write of the
 // same bytes (write, fdatasync, rename: what writing has to approach, within
-// 3x), the forming of the bytes alone, reading into the sample store, parsing
+// 3x), the forming of the lines alone, reading into the sample store, parsing
 // bytes already in memory, and a plain read of the same file for comparison.
 #include "records/curvefile.h"
 
@@ -107,18 +107,27 @@ void BM_PlainWriteSync(benchmark::State& state)
 }
 BENCHMARK(BM_PlainWriteSync)->Unit(benchmark::kMillisecond);
 
-// The text of the file alone, in memory.
-void BM_CurveFileBytes(benchmark::State& state)
+// The forming of the lines alone, through one reused buffer as the writer
+// does it.
+void BM_CurveLines(benchmark::State& state)
 {
     const Fixture& f = fixture();
+    QByteArray piece;
+    piece.reserve(1 << 20);
     for (auto _ : state) {
-        QByteArray bytes = records::curveFileBytes(f.records());
-        benchmark::DoNotOptimize(bytes.data());
+        for (const SampleRecord& r : f.records()) {
+            records::appendCurveLine(piece, r);
+            if (piece.size() > (1 << 20) - 128) {
+                piece.resize(0);
+            }
+        }
+        benchmark::DoNotOptimize(piece.data());
+        piece.resize(0);
     }
     state.SetBytesProcessed(state.iterations() * f.bytes().size());
     state.SetItemsProcessed(state.iterations() * SampleCount);
 }
-BENCHMARK(BM_CurveFileBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurveLines)->Unit(benchmark::kMillisecond);
 
 // What reading has to beat: the file's bytes into memory.
 void BM_PlainRead(benchmark::State& state)

@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace strevant::records {
@@ -114,7 +115,8 @@ std::optional<double> slowNumber(const char* begin, const char* end)
 // vb::Format takes a value in its 15 significant digit form (correctly
 // rounded, ties to even, as to_chars gives it) and rounds that form to four
 // decimals, halves away from zero; a result of zero has no sign. The same in
-// integer arithmetic for magnitudes below 1E10: with a = m / 2^s exactly,
+// integer arithmetic for magnitudes below 1E10 (in double arithmetic where
+// that cannot differ): with a = m / 2^s exactly,
 // the 15 digits are M = round(a * 10^(14 - e)) for the decimal exponent e of
 // a, and the result in units of 0.0001 is (M + 5 * 10^(k - 1)) / 10^k with
 // k = 10 - e digits dropped.
@@ -153,6 +155,14 @@ std::uint64_t fixedUnits(double a)
     // Below 1E-5 the 15 digit form is at most 1E-5, which rounds to zero.
     if (a < 1e-5) {
         return 0;
+    }
+    // Away from a half of the last decimal the 15 digits and the value round
+    // alike: they differ by at most 5E-15 of the value, the product below by
+    // 1.2E-16 more.
+    const double scaled = a * 1e4;
+    const double below = std::floor(scaled);
+    if (std::fabs(scaled - below - 0.5) > 6e-15 * scaled) {
+        return std::uint64_t(below) + (scaled - below > 0.5 ? 1 : 0);
     }
     const auto bits = std::bit_cast<std::uint64_t>(a);
     const int biased = int(bits >> 52);
@@ -213,6 +223,22 @@ int fixedFourDecimals(double value, char* out)
     return int(p + 4 - out);
 }
 
+// The rest of a line from value i on, the line standing at column.
+void appendCurveLineFrom(QByteArray& out, const double* values, int i, qsizetype column)
+{
+    for (; i < 4; ++i) {
+        if (i > 0) {
+            const qsizetype blanks = CurveZoneWidth - column % CurveZoneWidth;
+            out.append(blanks, ' ');
+            column += blanks;
+        }
+        const qsizetype before = out.size();
+        appendCurveValue(out, values[i]);
+        column += out.size() - before;
+    }
+    out.append("\r\n", 2);
+}
+
 } // namespace
 
 bool isSaveStamp(QStringView text)
@@ -263,25 +289,36 @@ void appendCurveValue(QByteArray& out, double value)
 void appendCurveLine(QByteArray& out, const SampleRecord& record)
 {
     const double values[4] = {record.Force, record.Displacement, record.Extension, record.Time};
-    qsizetype column = 0;
+    // The line is formed in place and appended once: four values of the
+    // short form fit, each at most pushing the next one zone on.
+    char line[4 * 2 * CurveZoneWidth + 2];
+    int column = 0;
     for (int i = 0; i < 4; ++i) {
         if (i > 0) {
-            const qsizetype blanks = CurveZoneWidth - column % CurveZoneWidth;
-            out.append(blanks, ' ');
+            const int blanks = CurveZoneWidth - column % CurveZoneWidth;
+            std::memset(line + column, ' ', std::size_t(blanks));
             column += blanks;
         }
-        const qsizetype before = out.size();
-        appendCurveValue(out, values[i]);
-        column += out.size() - before;
+        const int n = fixedFourDecimals(values[i], line + column);
+        if (n == 0) {
+            // A value of the general form: the slow way for this line.
+            out.append(line, column);
+            appendCurveLineFrom(out, values, i, column);
+            return;
+        }
+        column += n;
     }
-    out.append("\r\n", 2);
+    line[column++] = '\r';
+    line[column++] = '\n';
+    out.append(line, column);
 }
 
 QByteArray curveFileBytes(std::span<const SampleRecord> records)
 {
     QByteArray bytes = curveCountLine(qint32(records.size()));
-    // A typical line is 50 bytes; one reservation avoids most regrowth.
-    bytes.reserve(bytes.size() + qsizetype(records.size()) * 52);
+    // A line is 50 to 56 bytes for the usual magnitudes; one reservation
+    // avoids most regrowth.
+    bytes.reserve(bytes.size() + qsizetype(records.size()) * 56);
     for (const SampleRecord& record : records) {
         appendCurveLine(bytes, record);
     }
@@ -293,16 +330,33 @@ void writeCurveFile(const QString& path, std::span<const SampleRecord> records)
     if (records.size() > std::size_t(std::numeric_limits<qint32>::max())) {
         throw VbException(vberr::Overflow);
     }
-    // Formed completely before the file is touched: a value that cannot be
-    // written leaves no file at all.
-    const QByteArray bytes = curveFileBytes(records);
+    // A value that cannot be written is refused before the file is touched.
+    for (const SampleRecord& r : records) {
+        if (!std::isfinite(r.Force) || !std::isfinite(r.Displacement) || !std::isfinite(r.Extension) ||
+            !std::isfinite(r.Time)) {
+            throw VbException(vberr::Overflow);
+        }
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         throwOpenFailure(path);
     }
-    if (file.write(bytes) != bytes.size()) {
-        throwWriteFailure(file);
-    }
+    // Formed and written in pieces through one buffer: the whole text of a
+    // long test is never held at once. The file appears only at the commit.
+    constexpr std::size_t LinesPerPiece = 16384;
+    QByteArray piece = curveCountLine(qint32(records.size()));
+    piece.reserve(qsizetype(LinesPerPiece) * 64);
+    std::size_t i = 0;
+    do {
+        const std::size_t end = std::min(records.size(), i + LinesPerPiece);
+        for (; i < end; ++i) {
+            appendCurveLine(piece, records[i]);
+        }
+        if (file.write(piece) != piece.size()) {
+            throwWriteFailure(file);
+        }
+        piece.resize(0);
+    } while (i < records.size());
     if (!file.commit()) {
         throwWriteFailure(file);
     }
