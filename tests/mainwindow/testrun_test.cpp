@@ -6,6 +6,7 @@
 // over-load stops with a smaller load cell.
 
 #include "admin/frmlogin.h"
+#include "core/alarm.h"
 #include "support/eventwait.h"
 #include "core/dbconnection.h"
 #include "core/language.h"
@@ -41,6 +42,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -589,4 +591,46 @@ TEST_F(TestRunTest, AControllerLostMidRunIsToldOnceEndsTheRunAndItsSamplesSave)
     EXPECT_EQ(program->db().execute(QStringLiteral("select count(*) from TestData")).value(0, 0).toInt(), 1);
     EXPECT_TRUE(prompts.calls().empty()) << prompts.messageTexts().join(u'|').toStdString();
     EXPECT_EQ(alarms(), 1);
+}
+
+// Under a real display with STREVANT_SHOT_DIR set: the alarm centre and the
+// main window after the controller was lost mid-run, in Chinese and English.
+TEST_F(TestRunTest, LostControllerScreenshots)
+{
+    const QString dir = qEnvironmentVariable("STREVANT_SHOT_DIR");
+    if (dir.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        GTEST_SKIP() << "set STREVANT_SHOT_DIR under a display";
+    }
+    addSpecimen("30", "0");
+    settings.write(QStringLiteral("SysAlarm"), QStringLiteral("AutoSave"), QStringLiteral("1"));
+    // The tool-strip pictures of the staged program folder, when built.
+    const QDir images(QCoreApplication::applicationDirPath() + QStringLiteral("/../Strevant/image"));
+    for (const QString& sub : images.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDir().mkpath(folder.file(QStringLiteral("image/") + sub));
+        for (const QString& file : QDir(images.filePath(sub)).entryList(QDir::Files)) {
+            QFile::copy(images.filePath(sub + QLatin1Char('/') + file),
+                        folder.file(QStringLiteral("image/%1/%2").arg(sub, file)));
+        }
+    }
+    const auto shoot = [&](const QString& name) {
+        pause(700);
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                      dir + QLatin1Char('/') + name + QStringLiteral(".png")});
+    };
+    for (const int lang : {0, 2}) {
+        settings.write(QStringLiteral("SysConfig"), QStringLiteral("Language"), QString::number(lang));
+        startOnSimulator();
+        window().menuEntry(QStringLiteral("menuFileGrude"))->trigger();
+        key(Qt::Key_F1);
+        ASSERT_TRUE(waitFor([&] { return program->samples().SampleCount > 30; }, 15000));
+        ASSERT_TRUE(sim->kill());
+        ASSERT_TRUE(waitFor([&] { return program->link().ControllerLost; }, 5000));
+        shoot(QStringLiteral("lost-alarmcentre-%1").arg(lang));
+        program->alarms().Form_Unload();
+        window().showMaximized();
+        shoot(QStringLiteral("lost-main-%1").arg(lang));
+        program.reset();
+        sim.reset();
+        ports.reset();
+    }
 }
