@@ -69,11 +69,7 @@ public:
             "[system]\r\nHintinfo=Hint\r\n[Main]\r\nCtr12=Stopped\r\nCtr87=No zero acknowledge\r\n"
             "Ctr91=Not saved. Keep it?\r\nCtr92=Choose a specimen first.\r\nCtr96=Moving up\r\n"
             "Ctr97=Moving down\r\nCtr119=Stopped by controller\r\nCtr124=End: break\r\n"
-            "Ctr127=Returned
-Ctr136=Batch full
-Ctr139=No data
-Ctr140=Connection lost
-");
+            "Ctr127=Returned\r\nCtr136=Batch full\r\nCtr139=No data\r\nCtr140=Connection lost\r\n");
         deviceSettings.SetEncoderData = 10; // 10000 counts at 0.001 mm
         deviceSettings.AddHomeEncoder = 2;
         standard.StdDirection = DirectionFall;
