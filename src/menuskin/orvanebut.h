@@ -2,6 +2,7 @@
 
 #include "menuskin/memdc.h"
 #include "menuskin/menucolors.h"
+#include "menuskin/menupainter.h"
 #include "menuskin/velloran_global.h"
 #include "platform/controlhost.h"
 
@@ -106,15 +107,7 @@ enum class ButOffset : int {
 inline constexpr int ButOffsetCount = 11;
 
 // A rectangle as the layout keeps it: right and bottom lie outside.
-struct ButRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    friend bool operator==(const ButRect&, const ButRect&) = default;
-};
+using ButRect = WinRect;
 
 VELLORAN_EXPORT const char* butColorName(ButColor c);
 VELLORAN_EXPORT OleColor butColorDefault(ButColor c);
