@@ -188,10 +188,7 @@ void AverageMarkers::cmdAverage_Click()
     err.attempt([&] {
         const float mean = GetAverPower();
         const float factor = b_.units.ForceUnitFactor;
-        if (factor == 0) {
-            throw VbException(mean == 0 ? platform::vberr::Overflow : platform::vberr::DivisionByZero);
-        }
-        txtVal_.setText(vb::Format(vb::f32(double(mean) / double(factor)), QStringLiteral("#0.000")));
+        txtVal_.setText(vb::Format(vb::f32(vb::Divide(double(mean), double(factor))), QStringLiteral("#0.000")));
     });
 }
 

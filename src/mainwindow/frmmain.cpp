@@ -19,6 +19,7 @@
 #include "panels/csspanel.h"
 #include "platform/activation.h"
 #include "platform/controlhost.h"
+#include "platform/controls.h"
 #include "platform/deferrederror.h"
 #include "platform/screenunits.h"
 #include "platform/vberrors.h"
@@ -45,13 +46,9 @@ namespace strevant::mainwindow {
 
 using platform::OleColor;
 using platform::twipsToPixels;
+using platform::twipsRect;
 
 namespace {
-
-QRect twipsRect(double left, double top, double width, double height)
-{
-    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
-}
 
 platform::ControlFont controlFont(const char* name, double size, bool bold)
 {

@@ -214,7 +214,7 @@ void MainProgram::build()
     progress_ = std::make_unique<OutInfoProgress>(*outInfo_);
     paramBlock_ = std::make_unique<device::ParamBlock>(paramState_, link_, loadCell_, run_, units_, *controller_,
                                                        *port_, *sub_, prompts_, *progress_, w, *sensor_, sleeper);
-    runParams_ = std::make_unique<setup::RunParams>();
+    runParams_ = std::make_unique<core::RunParams>();
     supervisor_ = std::make_unique<device::TestRunSupervisor>(
         device::RunSupervisionBindings{run_, store_, loadCell_, *runParams_, specimen_, *port_, *controller_, *sensor_,
                                        *alarms_, *sub_, settings_, w, w, prompts_},

@@ -29,10 +29,7 @@ QRect twipsRect(int left, int top, int width, int height)
 // zero, 6 for 0 / 0 and a result beyond single precision.
 float quotient(float a, float b)
 {
-    if (b == 0) {
-        throw platform::VbException(a == 0 ? platform::vberr::Overflow : platform::vberr::DivisionByZero);
-    }
-    const float q = a / b;
+    const float q = vb::Divide(a, b);
     if (!std::isfinite(q)) {
         throw platform::VbException(platform::vberr::Overflow);
     }
