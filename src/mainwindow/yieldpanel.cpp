@@ -1,8 +1,8 @@
 #include "mainwindow/yieldpanel.h"
 
 #include "core/appstate.h"
-#include "mainwindow/charthost.h"
-#include "mainwindow/livechart.h"
+#include "mainwindow/chart/charthost.h"
+#include "mainwindow/chart/livechart.h"
 #include "platform/deferrederror.h"
 #include "platform/screenunits.h"
 #include "platform/vb.h"

@@ -8,7 +8,7 @@
 #include "core/dbconnection.h"
 #include "core/modudata.h"
 #include "device/devicestate.h"
-#include "mainwindow/charttabstrip.h"
+#include "mainwindow/chart/charttabstrip.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/mainprogram.h"
 #include "mainwindow/resultfilecommands.h"

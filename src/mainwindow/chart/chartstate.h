@@ -5,7 +5,7 @@
 // the timer ticks of the timed drawing and the chart colours.
 
 #include "core/appstate.h"
-#include "mainwindow/chartmath.h"
+#include "mainwindow/chart/chartmath.h"
 #include "platform/screenunits.h"
 
 #include <QtGlobal>
