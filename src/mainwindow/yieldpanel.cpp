@@ -3,6 +3,7 @@
 #include "core/appstate.h"
 #include "mainwindow/chart/charthost.h"
 #include "mainwindow/chart/livechart.h"
+#include "platform/controls.h"
 #include "platform/deferrederror.h"
 #include "platform/screenunits.h"
 #include "platform/vb.h"
@@ -17,13 +18,9 @@ namespace strevant::mainwindow {
 
 namespace vb = platform::vb;
 
-namespace {
+using platform::twipsRect;
 
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return {platform::twipsToPixels(left), platform::twipsToPixels(top), platform::twipsToPixels(width),
-            platform::twipsToPixels(height)};
-}
+namespace {
 
 // Single-precision quotient with the classic failures: 11 for a division by
 // zero, 6 for 0 / 0 and a result beyond single precision.
