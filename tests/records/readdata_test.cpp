@@ -147,7 +147,7 @@ protected:
     device::SampleStore store;
     strevant::mainwindow::StoredTests stored;
     TestFileState files;
-    SpecialReportFields vasko{QStringLiteral("old speed"), QStringLiteral("old standard")};
+    SpecialReportFieldsStandIn vasko{QStringLiteral("old speed"), QStringLiteral("old standard")};
     bool DataSaved = false;
     qint16 QovFileNumer = 0;
     qint16 QovListViewCounter = 9;
