@@ -14,6 +14,7 @@
 #include "device/dataframe.h"
 #include "device/devicesettings.h"
 #include "device/frames.h"
+#include "device/linkloss.h"
 #include "device/paramblock.h"
 #include "device/portsearch.h"
 #include "device/receiver.h"
@@ -253,6 +254,8 @@ void MainProgram::build()
                                    *controller_, *lookups_, *modu_,   *sub_,   w,
                                    w,          w,        prompts_},
         sleeper);
+    linkLoss_ = std::make_unique<device::LinkLoss>(device::LinkLossBindings{
+        *port_, link_, run_, *runControl_, *progress_, *alarms_, *sub_, w, prompts_});
     runCommands_ = std::make_unique<RunCommands>(*runControl_);
     zeroControl_ = std::make_unique<ZeroCommands>(*zeroing_, [this](qint16 index) { menuSysPort_Click(index); });
     buildResultsAndRecords();

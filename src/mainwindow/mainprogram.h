@@ -45,6 +45,7 @@ class ControllerLink;
 class DataFramePath;
 class DeviceSettingsFile;
 class DisplacementSensor;
+class LinkLoss;
 class LinkStart;
 class ParamBlock;
 class PortSearch;
@@ -362,6 +363,7 @@ private:
     std::unique_ptr<admin::AdminContext> adminContext_;
     std::unique_ptr<device::Zeroing> zeroing_;
     std::unique_ptr<device::RunControl> runControl_;
+    std::unique_ptr<device::LinkLoss> linkLoss_;
     std::unique_ptr<RunCommands> runCommands_;
     std::unique_ptr<ZeroCommands> zeroControl_;
     std::unique_ptr<results::CurveResults> curve_;
