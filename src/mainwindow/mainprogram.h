@@ -93,6 +93,17 @@ class SelPrintDialog;
 class SelPrintWindow;
 } // namespace strevant::reports
 
+namespace strevant::specialreport {
+struct ReportGrid;
+class ReportModule;
+class SpecialReportCommand;
+class VaskoInstance;
+} // namespace strevant::specialreport
+
+namespace strevant::reports {
+class SpecialPrintLink;
+}
+
 namespace strevant::mainwindow {
 
 class FrmMain;
@@ -243,7 +254,10 @@ public:
     device::DeviceSettings& deviceSettings() { return deviceSettings_; }
     RunFlags& runFlags() { return runFlags_; }
     records::TestFileState& testFiles() { return testFiles_; }
-    records::SpecialReportFields& specialReport() { return specialReport_; }
+    // The special report's table, its one report object and its command.
+    specialreport::ReportGrid& reportGrid() { return *reportGrid_; }
+    specialreport::VaskoInstance& vasko() { return *vasko_; }
+    specialreport::SpecialReportCommand& specialReport() { return *special_; }
 
     core::DbConnection& db() { return *db_; }
     core::ModuData& moduData() { return *modu_; }
@@ -321,7 +335,6 @@ private:
     device::DeviceSettings deviceSettings_;
     RunFlags runFlags_;
     records::TestFileState testFiles_;
-    records::SpecialReportFields specialReport_;
 
     // Services, in the order they are made (destroyed the other way).
     std::unique_ptr<core::ModuleSub> sub_;
@@ -370,6 +383,12 @@ private:
     std::unique_ptr<ReportPresenterSlot> presenterSlot_;
     std::unique_ptr<FrmMainChart> printChart_;
     std::unique_ptr<reports::PrintCommands> print_;
+    std::unique_ptr<specialreport::ReportGrid> reportGrid_;
+    std::unique_ptr<specialreport::VaskoInstance> vasko_;
+    std::unique_ptr<records::SpecialReportFields> vaskoFields_;
+    std::unique_ptr<specialreport::ReportModule> reportModule_;
+    std::unique_ptr<reports::SpecialPrintLink> specialLink_;
+    std::unique_ptr<specialreport::SpecialReportCommand> special_;
     std::unique_ptr<LaterCommands> later_;
     std::unique_ptr<QLockFile> instanceLock_;
 

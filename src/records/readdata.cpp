@@ -153,8 +153,8 @@ void Reopening::listStoredResults(ErrorScope& err)
 
     // The special report's fields, for the last test of the list.
     const QString standard = b_.lookups.Qovstardand(lastStamp);
-    b_.vasko.Field276 = b_.lookups.AddData(standard, 7).toString();
-    b_.vasko.Field279 = standard;
+    err.attempt([&] { b_.vasko.setField276(b_.lookups.AddData(standard, 7).toString()); });
+    err.attempt([&] { b_.vasko.setField279(standard); });
 
     if (k > std::numeric_limits<qint16>::max()) {
         err.raise(vberr::Overflow);

@@ -146,7 +146,7 @@ protected:
     device::SampleStore store;
     strevant::core::StoredTests stored;
     TestFileState files;
-    SpecialReportFields vasko{QStringLiteral("old speed"), QStringLiteral("old standard")};
+    SpecialReportFieldsStandIn vasko{QStringLiteral("old speed"), QStringLiteral("old standard")};
     bool DataSaved = false;
     qint16 QovFileNumer = 0;
     qint16 QovListViewCounter = 9;
