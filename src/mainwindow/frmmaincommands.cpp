@@ -7,10 +7,10 @@
 #include "core/modulesub.h"
 #include "device/devicesettings.h"
 #include "device/devicestate.h"
-#include "mainwindow/averagemarkers.h"
-#include "mainwindow/chartsurface.h"
-#include "mainwindow/charttabstrip.h"
-#include "mainwindow/livechart.h"
+#include "mainwindow/chart/averagemarkers.h"
+#include "mainwindow/chart/chartsurface.h"
+#include "mainwindow/chart/charttabstrip.h"
+#include "mainwindow/chart/livechart.h"
 #include "mainwindow/mainlayout.h"
 #include "mainwindow/mainmenus.h"
 #include "mainwindow/mainpictures.h"
@@ -107,8 +107,7 @@ void FrmMain::connectMenus()
     handlers[QStringLiteral("menuSysUser")] = laterModal("menuSysUser_Click", &LaterCommands::menuSysUser_Click);
     handlers[QStringLiteral("menuSysUserLog")] = laterModal("menuSysUserLog_Click", &LaterCommands::menuSysUserLog_Click);
     handlers[QStringLiteral("menuFileOutMax")] = [this] { commands_.menuFileOutMax_Click(); };
-    handlers[QStringLiteral("menuFileOutCustom")] =
-        laterModal("menuFileOutCustom_Click", &LaterCommands::menuFileOutCustom_Click);
+    handlers[QStringLiteral("menuFileOutCustom")] = [this] { commands_.menuFileOutCustom_Click(); };
     handlers[QStringLiteral("menuFileOut")] = [this] { commands_.menuFileOut_Click(); };
     handlers[QStringLiteral("menuFilePrintSet")] =
         laterModal("menuFilePrintSet_Click", &LaterCommands::menuFilePrintSet_Click);
@@ -124,8 +123,7 @@ void FrmMain::connectMenus()
             });
         };
     }
-    handlers[QStringLiteral("menuFileCustomer")] =
-        laterModal("menuFileCustomer_Click", &LaterCommands::menuFileCustomer_Click);
+    handlers[QStringLiteral("menuFileCustomer")] = [this] { commands_.menuFileCustomer_Click(); };
     handlers[QStringLiteral("menuFileEasyPrint")] =
         laterModal("menuFileEasyPrint_Click", &LaterCommands::menuFileEasyPrint_Click);
     handlers[QStringLiteral("menuFileClose")] = [this] {

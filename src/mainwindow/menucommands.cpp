@@ -81,6 +81,30 @@ void MenuCommands::menuFileOut_Click()
     });
 }
 
+void MenuCommands::menuFileCustomer_Click()
+{
+    if (refusedWhileRunning()) {
+        return;
+    }
+    run("menuFileCustomer_Click", [&] {
+        if (exportAllowed() && cmds_.later) {
+            cmds_.later->menuFileCustomer_Click();
+        }
+    });
+}
+
+void MenuCommands::menuFileOutCustom_Click()
+{
+    if (refusedWhileRunning()) {
+        return;
+    }
+    run("menuFileOutCustom_Click", [&] {
+        if (exportAllowed() && cmds_.later) {
+            cmds_.later->menuFileOutCustom_Click();
+        }
+    });
+}
+
 void MenuCommands::menuSysStant_Click()
 {
     if (refusedWhileRunning()) {

@@ -8,6 +8,7 @@
 #include "core/units.h"
 #include "device/devicestate.h"
 #include "platform/deferrederror.h"
+#include "platform/programname.h"
 #include "platform/prompts.h"
 #include "platform/vb.h"
 #include "platform/vberrors.h"
@@ -95,7 +96,7 @@ void ResultStorage::SaveTextinfo(float averpr, float breakpr)
             };
             ask();
             if (double(specimen.BreakTotalLength) < double(specimen.GaugeLength)) {
-                context_.prompts.message(LengthAgain, platform::MsgIcon::None, ApplicationTitle);
+                context_.prompts.message(LengthAgain, platform::MsgIcon::None, platform::ProgramName);
                 ask();
             }
         }

@@ -9,10 +9,10 @@
 #include "core/modulesub.h"
 #include "device/devicestate.h"
 #include "device/runcontrol.h"
-#include "mainwindow/averagemarkers.h"
-#include "mainwindow/charttabstrip.h"
+#include "mainwindow/chart/averagemarkers.h"
+#include "mainwindow/chart/charttabstrip.h"
 #include "mainwindow/frmmain.h"
-#include "mainwindow/livechart.h"
+#include "mainwindow/chart/livechart.h"
 #include "mainwindow/mainprogram.h"
 #include "mainwindow/toolstrip.h"
 #include "mkdb/dbbuilder.h"
@@ -322,6 +322,30 @@ TEST_F(RunProgramTest, WindowsThatWouldHoldTheStopAreRefusedDuringARun)
                 }
             }
         }
+    }
+}
+
+TEST_F(RunProgramTest, PrintExportAndAdministrationCommandsAreRefusedDuringARun)
+{
+    // Each would open a window (print set-up, preview, file choice,
+    // administration) over the run's Stop.
+    const char* names[] = {"menuFilePrintSet", "menuFilePrintSel(0)", "menuFilePrintSel(2)", "menuFileEasyPrint",
+                           "menuFileCustomer", "menuFileOutCustom", "menuFileOut", "menuFileOutMax",
+                           "menuSysUser", "menuSysUserLog", "menuToolCom", "menuToolOPt", "menuHelpAbout"};
+    // Exports allowed, so nothing but the run holds them back.
+    program->samples().SampleCount = 20;
+    window().members().QovFileNumer = 1;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        QAction* entry = window().menuEntry(QString::fromLatin1(name));
+        ASSERT_NE(entry, nullptr);
+        prompts.clear();
+        opened.clear();
+        run().TestRunning = true;
+        entry->trigger();
+        run().TestRunning = false;
+        EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
+        EXPECT_EQ(prompts.messageTexts(), QStringList{text("Ctr93")});
     }
 }
 
