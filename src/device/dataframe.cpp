@@ -5,6 +5,7 @@
 #include "core/modulesub.h"
 #include "core/units.h"
 #include "platform/deferrederror.h"
+#include "platform/programname.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "platform/vb.h"
@@ -223,7 +224,7 @@ void DataFramePath::DealDataPower(QByteArrayView frame)
             r.NoticeShown = 4;
             run([&] {
                 prompts_.message(notice, platform::MsgIcon::None,
-                                 QLatin1String(platform::SettingsStore::ApplicationName));
+                                 platform::ProgramName);
             });
         }
         break;

@@ -21,8 +21,8 @@
 #include "device/runcontrol.h"
 #include "device/runsupervisor.h"
 #include "device/zeroing.h"
-#include "mainwindow/chartstate.h"
-#include "mainwindow/chartsurface.h"
+#include "mainwindow/chart/chartstate.h"
+#include "mainwindow/chart/chartsurface.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/resultfilecommands.h"
 #include "platform/commport.h"
@@ -219,7 +219,7 @@ void MainProgram::build()
     progress_ = std::make_unique<OutInfoProgress>(*outInfo_);
     paramBlock_ = std::make_unique<device::ParamBlock>(paramState_, link_, loadCell_, run_, units_, *controller_,
                                                        *port_, *sub_, prompts_, *progress_, w, *sensor_, sleeper);
-    runParams_ = std::make_unique<setup::RunParams>();
+    runParams_ = std::make_unique<core::RunParams>();
     supervisor_ = std::make_unique<device::TestRunSupervisor>(
         device::RunSupervisionBindings{run_, store_, loadCell_, *runParams_, specimen_, *port_, *controller_, *sensor_,
                                        *alarms_, *sub_, settings_, w, w, prompts_},

@@ -31,6 +31,7 @@ class Prompts;
 } // namespace strevant::platform
 
 namespace strevant::core {
+struct RunParams;
 class AlarmCentre;
 class DbConnection;
 class Lookups;
@@ -62,7 +63,6 @@ struct AdminContext;
 
 namespace strevant::setup {
 class SetupCommands;
-struct RunParams;
 struct SetupContext;
 } // namespace strevant::setup
 
@@ -344,7 +344,7 @@ private:
     std::unique_ptr<device::Receiver> receiver_;
     std::unique_ptr<device::PortSearch> portSearch_;
     std::unique_ptr<device::LinkStart> linkStart_;
-    std::unique_ptr<setup::RunParams> runParams_;
+    std::unique_ptr<core::RunParams> runParams_;
     std::unique_ptr<setup::SetupContext> setupContext_;
     std::unique_ptr<setup::SetupCommands> setupCommands_;
     std::unique_ptr<admin::AdminContext> adminContext_;

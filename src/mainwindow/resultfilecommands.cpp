@@ -1,10 +1,10 @@
 #include "mainwindow/resultfilecommands.h"
 
 #include "core/units.h"
-#include "mainwindow/charttabstrip.h"
-#include "mainwindow/chartsurface.h"
+#include "mainwindow/chart/charttabstrip.h"
+#include "mainwindow/chart/chartsurface.h"
 #include "mainwindow/frmmain.h"
-#include "mainwindow/livechart.h"
+#include "mainwindow/chart/livechart.h"
 #include "records/readdata.h"
 #include "reports/easyprint.h"
 #include "records/savetest.h"

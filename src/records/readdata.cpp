@@ -7,7 +7,6 @@
 #include "core/modulesub.h"
 #include "core/units.h"
 #include "device/devicestate.h"
-#include "mainwindow/chartstate.h"
 #include "platform/deferrederror.h"
 #include "platform/prompts.h"
 #include "platform/vb.h"
@@ -62,10 +61,7 @@ Rule ruleOf(const QString& code)
 
 double divided(double value, float factor)
 {
-    if (factor == 0) {
-        throw VbException(vberr::DivisionByZero);
-    }
-    return value / double(factor);
+    return vb::Divide(value, double(factor));
 }
 
 QString textOf(const QVariant& value)

@@ -1,10 +1,10 @@
 // The curves of the chart: the live curve drawn incrementally, the stored
 // tests laid over each other with their legend, and the yield mark.
-#include "mainwindow/livechart.h"
+#include "mainwindow/chart/livechart.h"
 #include "results/curveresults.h"
 
 #include "device/devicestate.h"
-#include "mainwindow/charthost.h"
+#include "mainwindow/chart/charthost.h"
 #include "platform/deferrederror.h"
 #include "platform/vberrors.h"
 

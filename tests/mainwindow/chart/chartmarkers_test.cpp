@@ -3,12 +3,12 @@
 
 #include "core/appstate.h"
 #include "device/devicestate.h"
-#include "mainwindow/averagemarkers.h"
-#include "mainwindow/chartcursor.h"
-#include "mainwindow/charthost.h"
-#include "mainwindow/chartoverlay.h"
-#include "mainwindow/chartstate.h"
-#include "mainwindow/chartsurface.h"
+#include "mainwindow/chart/averagemarkers.h"
+#include "mainwindow/chart/chartcursor.h"
+#include "mainwindow/chart/charthost.h"
+#include "mainwindow/chart/chartoverlay.h"
+#include "mainwindow/chart/chartstate.h"
+#include "mainwindow/chart/chartsurface.h"
 #include "platform/prompts.h"
 
 #include <QApplication>

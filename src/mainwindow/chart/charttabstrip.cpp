@@ -1,4 +1,4 @@
-#include "mainwindow/charttabstrip.h"
+#include "mainwindow/chart/charttabstrip.h"
 
 #include "core/modulesub.h"
 #include "platform/screenunits.h"

@@ -1,4 +1,4 @@
-#include "setup/controls.h"
+#include "platform/controls.h"
 
 #include "platform/controlhost.h"
 #include "platform/screenunits.h"
@@ -14,13 +14,16 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-namespace strevant::setup {
+namespace strevant::platform {
 
-using platform::twipsToPixels;
-
-QRect twipsRect(int left, int top, int width, int height)
+QRect twipsRect(double left, double top, double width, double height)
 {
     return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
+}
+
+QPoint twipsPoint(double left, double top)
+{
+    return {twipsToPixels(left), twipsToPixels(top)};
 }
 
 void makeFixedDialog(QDialog& dialog, const QString& name, const QString& caption, int clientWidth,
@@ -29,7 +32,7 @@ void makeFixedDialog(QDialog& dialog, const QString& name, const QString& captio
     dialog.setObjectName(name);
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint);
-    dialog.setFont(platform::ControlFont{}.toQFont());
+    dialog.setFont(ControlFont{}.toQFont());
     dialog.setWindowTitle(caption);
     dialog.setFixedSize(twipsToPixels(clientWidth), twipsToPixels(clientHeight));
 }
@@ -130,4 +133,4 @@ bool chooseItem(QComboBox* list, const QString& text)
     return true;
 }
 
-} // namespace strevant::setup
+} // namespace strevant::platform

@@ -1,6 +1,6 @@
-#include "mainwindow/chartoverlay.h"
+#include "mainwindow/chart/chartoverlay.h"
 
-#include "mainwindow/chartsurface.h"
+#include "mainwindow/chart/chartsurface.h"
 
 #include <QLabel>
 #include <QPaintEvent>

@@ -1,4 +1,4 @@
-#include "mainwindow/chartmath.h"
+#include "mainwindow/chart/chartmath.h"
 
 #include "device/devicestate.h"
 #include "platform/vb.h"

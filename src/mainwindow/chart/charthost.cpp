@@ -1,4 +1,4 @@
-#include "mainwindow/charthost.h"
+#include "mainwindow/chart/charthost.h"
 
 #include "platform/vberrors.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "mainwindow/chartmath.h"
-#include "mainwindow/chartstate.h"
-#include "mainwindow/chartsurface.h"
+#include "mainwindow/chart/chartmath.h"
+#include "mainwindow/chart/chartstate.h"
+#include "mainwindow/chart/chartsurface.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,12 +1,12 @@
-#include "mainwindow/chartcursor.h"
+#include "mainwindow/chart/chartcursor.h"
 
 #include "core/appstate.h"
 #include "device/devicestate.h"
-#include "mainwindow/chartmath.h"
-#include "mainwindow/chartoverlay.h"
-#include "mainwindow/charthost.h"
-#include "mainwindow/chartstate.h"
-#include "mainwindow/chartsurface.h"
+#include "mainwindow/chart/chartmath.h"
+#include "mainwindow/chart/chartoverlay.h"
+#include "mainwindow/chart/charthost.h"
+#include "mainwindow/chart/chartstate.h"
+#include "mainwindow/chart/chartsurface.h"
 #include "platform/deferrederror.h"
 #include "platform/vb.h"
 #include "platform/vberrors.h"
@@ -29,14 +29,6 @@ namespace {
 // The hairs in the window-text colour.
 constexpr platform::OleColor HairColour = platform::SystemColorFlag | 8;
 constexpr std::array<platform::OleColor, 3> LabelBacks{0x0000FFFF, 0x000000FF, 0x0080FF80};
-
-double divide(double value, double divisor)
-{
-    if (divisor == 0) {
-        throw VbException(value == 0 ? platform::vberr::Overflow : platform::vberr::DivisionByZero);
-    }
-    return value / divisor;
-}
 
 QString twoDecimals(double value)
 {
@@ -90,7 +82,7 @@ float ChartCursor::GetLabVal(float X)
             for (qint32 i = 0; i < s.SampleCount; ++i) {
                 const device::SampleRecord& sample = s.at(i);
                 if (vb::f32(sample.Displacement) >= mm) {
-                    result = vb::f32(divide(sample.Force, b_.units.ForceUnitFactor));
+                    result = vb::f32(vb::Divide<double>(sample.Force, b_.units.ForceUnitFactor));
                     return;
                 }
             }
@@ -98,7 +90,7 @@ float ChartCursor::GetLabVal(float X)
             for (qint32 i = 0; i < s.SampleCount; ++i) {
                 const device::SampleRecord& sample = s.at(i);
                 if (sample.Time >= double(x)) {
-                    result = vb::f32(divide(sample.Displacement, b_.units.LengthUnitFactor));
+                    result = vb::f32(vb::Divide<double>(sample.Displacement, b_.units.LengthUnitFactor));
                     return;
                 }
             }
@@ -137,8 +129,8 @@ void ChartCursor::setCoordinates(double X, double Y)
 {
     const double W = picPaint_.Width();
     const double H = picPaint_.Height();
-    labXPos_.setText(twoDecimals(divide(double(b_.chart.XShowMax) * X, W)));
-    labYPos_.setText(twoDecimals(divide((H - Y) * double(b_.chart.YShowMax), H)));
+    labXPos_.setText(twoDecimals(vb::Divide<double>(double(b_.chart.XShowMax) * X, W)));
+    labYPos_.setText(twoDecimals(vb::Divide<double>((H - Y) * double(b_.chart.YShowMax), H)));
 }
 
 void ChartCursor::PicPaint_MouseDown(double X, double Y)

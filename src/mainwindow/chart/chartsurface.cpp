@@ -1,6 +1,6 @@
-#include "mainwindow/chartsurface.h"
+#include "mainwindow/chart/chartsurface.h"
 
-#include "mainwindow/chartmath.h"
+#include "mainwindow/chart/chartmath.h"
 
 #include <QPaintEvent>
 #include <QPainter>

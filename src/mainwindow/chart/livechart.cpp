@@ -1,8 +1,8 @@
-#include "mainwindow/livechart.h"
+#include "mainwindow/chart/livechart.h"
 
 #include "core/appstate.h"
 #include "device/devicestate.h"
-#include "mainwindow/charthost.h"
+#include "mainwindow/chart/charthost.h"
 #include "platform/deferrederror.h"
 #include "platform/vb.h"
 

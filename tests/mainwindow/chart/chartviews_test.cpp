@@ -1,5 +1,5 @@
 // View change, redraw after a unit change, and the chart reset.
-#include "chartfixture.h"
+#include "mainwindow/chart/chartfixture.h"
 
 namespace {
 

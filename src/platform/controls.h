@@ -1,8 +1,10 @@
 #pragma once
 
-// Small helpers the set-up windows share to place their controls in twips.
+// Placing controls in twips: the helpers every window uses to lay out its
+// controls at their design positions.
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -18,9 +20,11 @@ class QRadioButton;
 class QTreeWidget;
 class QWidget;
 
-namespace strevant::setup {
+namespace strevant::platform {
 
-QRect twipsRect(int left, int top, int width, int height);
+// A rectangle and a point given in twips, in pixels.
+QRect twipsRect(double left, double top, double width, double height);
+QPoint twipsPoint(double left, double top);
 
 // A fixed dialog (fixed border, close box, no minimise or maximise box) with
 // the program's control font and a client area of the given size in twips.
@@ -45,4 +49,4 @@ void setColumns(QTreeWidget* list, const QStringList& headers, const QList<int>&
 // significant). False, leaving the choice as it was, when there is none.
 bool chooseItem(QComboBox* list, const QString& text);
 
-} // namespace strevant::setup
+} // namespace strevant::platform

@@ -4,7 +4,8 @@
 // maxima of the frame drawn last, the drawing position in the sample store,
 // the timer ticks of the timed drawing and the chart colours.
 
-#include "mainwindow/chartmath.h"
+#include "core/appstate.h"
+#include "mainwindow/chart/chartmath.h"
 #include "platform/screenunits.h"
 
 #include <QtGlobal>
@@ -60,15 +61,7 @@ struct ChartState : ChartAxes {
     }
 };
 
-// The stored tests laid over each other on the chart. The history's loader
-// fills it: TestSampleEnd[0] is 0 and TestSampleEnd[k] is the cumulative
-// number of samples after test k, so test k occupies the samples
-// TestSampleEnd[k - 1] to TestSampleEnd[k] - 1 and the last entry equals
-// SampleCount.
-struct StoredTests {
-    bool ShowingStoredTests = false;
-    std::vector<qint32> TestSampleEnd;
-};
+using core::StoredTests;
 
 // Fills the colour table of stored tests (entries not listed stay black).
 void InitColor(ChartState& chart);

@@ -1,6 +1,6 @@
 // Frame of the chart: grid, ticks, print colours, axis numbers and titles,
 // probed on the offscreen pictures.
-#include "chartfixture.h"
+#include "mainwindow/chart/chartfixture.h"
 
 #include "platform/controlhost.h"
 

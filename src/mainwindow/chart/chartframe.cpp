@@ -1,9 +1,9 @@
 // The frame of the chart: axis numbers and titles on the axis-text box,
 // background, grid and ticks on the plot area.
-#include "mainwindow/livechart.h"
+#include "mainwindow/chart/livechart.h"
 
 #include "core/units.h"
-#include "mainwindow/charthost.h"
+#include "mainwindow/chart/charthost.h"
 #include "platform/deferrederror.h"
 
 #include <QLineF>

@@ -1,5 +1,5 @@
 // Axis fitting, nice-number rounding, axis texts and the sample mapping.
-#include "mainwindow/chartmath.h"
+#include "mainwindow/chart/chartmath.h"
 
 #include "device/devicestate.h"
 

@@ -1,12 +1,12 @@
-#include "mainwindow/averagemarkers.h"
+#include "mainwindow/chart/averagemarkers.h"
 
 #include "core/appstate.h"
 #include "device/devicestate.h"
-#include "mainwindow/chartmath.h"
-#include "mainwindow/chartoverlay.h"
-#include "mainwindow/charthost.h"
-#include "mainwindow/chartstate.h"
-#include "mainwindow/chartsurface.h"
+#include "mainwindow/chart/chartmath.h"
+#include "mainwindow/chart/chartoverlay.h"
+#include "mainwindow/chart/charthost.h"
+#include "mainwindow/chart/chartstate.h"
+#include "mainwindow/chart/chartsurface.h"
 #include "platform/deferrederror.h"
 #include "platform/vb.h"
 #include "platform/vberrors.h"
@@ -188,10 +188,7 @@ void AverageMarkers::cmdAverage_Click()
     err.attempt([&] {
         const float mean = GetAverPower();
         const float factor = b_.units.ForceUnitFactor;
-        if (factor == 0) {
-            throw VbException(mean == 0 ? platform::vberr::Overflow : platform::vberr::DivisionByZero);
-        }
-        txtVal_.setText(vb::Format(vb::f32(double(mean) / double(factor)), QStringLiteral("#0.000")));
+        txtVal_.setText(vb::Format(vb::f32(vb::Divide(double(mean), double(factor))), QStringLiteral("#0.000")));
     });
 }
 

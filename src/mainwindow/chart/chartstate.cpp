@@ -1,4 +1,4 @@
-#include "mainwindow/chartstate.h"
+#include "mainwindow/chart/chartstate.h"
 
 #include "platform/settingsstore.h"
 #include "platform/vb.h"

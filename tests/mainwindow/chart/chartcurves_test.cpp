@@ -1,6 +1,6 @@
 // Curve drawing: the live curve, its increments and the tick gate, the
 // stored tests laid over each other, and the colour table.
-#include "chartfixture.h"
+#include "mainwindow/chart/chartfixture.h"
 
 namespace {
 
