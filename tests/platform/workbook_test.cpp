@@ -447,3 +447,23 @@ TEST(Workbook, SavesReplaceWholeOrNotAtAll)
     EXPECT_EQ(errorNumberOf([&] { saveBitmap(image, folder.file(QStringLiteral("missing/x.bmp"))); }),
               vberr::PathNotFound);
 }
+
+TEST(Workbook, ProgramTemplatesHoldThreeSheetsAndNoMacros)
+{
+    TempFolder folder;
+    for (const char* name : {"novix.xlsx", "novix1.xlsx", "max.xlsx", "hardware.xlsx", "read.xlsx", "write.xlsx"}) {
+        const QString tpl = QStringLiteral(STREVANT_TEMPLATE_DIR "/") + QLatin1String(name);
+        const QJsonObject book = readWorkbook(tpl);
+        EXPECT_EQ(book["order"].toArray(), (QJsonArray{"Sheet1", "Sheet2", "Sheet3"})) << name;
+        EXPECT_EQ(zipEntry(tpl, "xl/vbaProject.bin"), QByteArray("<missing>")) << name;
+
+        Workbook wb = Workbook::open(tpl);
+        Worksheet ws = wb.sheet(QStringLiteral("sheet2"));
+        ws.setText(3, 1, QStringLiteral("公司"));
+        wb.setTitle(QStringLiteral("title"));
+        wb.saveAs(folder.file(QLatin1String(name)));
+        const QJsonObject saved = readWorkbook(folder.file(QLatin1String(name)));
+        EXPECT_EQ(cellOf(saved, "Sheet2", "A3")["v"].toArray()[1].toString(), QStringLiteral("公司")) << name;
+        EXPECT_EQ(saved["title"].toString(), QStringLiteral("title")) << name;
+    }
+}
