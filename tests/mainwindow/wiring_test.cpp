@@ -641,8 +641,10 @@ TEST_F(WiringTest, SpecialReportPreviewScreenshots)
     for (const int lang : {0, 2}) {
         settings.write(QStringLiteral("SysConfig"), QStringLiteral("Language"), QString::number(lang));
         startProgram();
-        endRun();
-        window().menuFileSave_Click();
+        if (lang == 0) { // saved once: the folder and its database stay
+            endRun();
+            window().menuFileSave_Click();
+        }
         records::HistoryWindowStandIn history;
         history.onShow = [&](records::HistoryWindowStandIn&) {
             program->testFiles().SaveStampList = Stamp + QLatin1Char(',') + Stamp + QLatin1Char(',');
@@ -650,7 +652,7 @@ TEST_F(WiringTest, SpecialReportPreviewScreenshots)
         program->historySlot().use(&history);
         choose("menuFileOpen");
         program->historySlot().use(&program->history());
-        const int numbers[8] = {1, 5, 8, 15, 16, 20, 22, 2};
+        const int numbers[8] = {1, 5, 8, 2, 20, 15, 22, 16};
         for (int k = 0; k < 8; ++k) {
             program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head10%1").arg(k),
                                            QString::number(numbers[k]));
