@@ -258,6 +258,7 @@ public:
     specialreport::ReportGrid& reportGrid() { return *reportGrid_; }
     specialreport::VaskoInstance& vasko() { return *vasko_; }
     specialreport::SpecialReportCommand& specialReport() { return *special_; }
+    reports::SpecialPrintLink& specialPrintLink() { return *specialLink_; }
 
     core::DbConnection& db() { return *db_; }
     core::ModuData& moduData() { return *modu_; }
