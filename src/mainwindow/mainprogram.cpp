@@ -23,6 +23,7 @@
 #include "mainwindow/chartstate.h"
 #include "mainwindow/chartsurface.h"
 #include "mainwindow/frmmain.h"
+#include "mainwindow/admincommands.h"
 #include "mainwindow/resultfilecommands.h"
 #include "platform/commport.h"
 #include "platform/deferrederror.h"
@@ -232,7 +233,9 @@ void MainProgram::build()
     setupCommands_ = std::make_unique<setup::SetupCommands>(*setupContext_, user_, *lookups_, *runParams_,
                                                             w.storedTests().ShowingStoredTests);
     adminContext_ = std::make_unique<admin::AdminContext>(admin::AdminContext{
-        *db_, *modu_, *sub_, prompts_, settings_, user_, [this] { endProgram(0); }, options_.showModal, &w});
+        *db_, *modu_, *sub_, prompts_, settings_, user_, [this] { endProgram(0); }, options_.showModal, &w, &language_,
+        &folder_});
+    adminCommands_ = std::make_unique<AdminCommands>(*adminContext_, w, deviceSettings_);
     zeroing_ = std::make_unique<device::Zeroing>(
         device::ZeroingBindings{run_, store_, loadCell_, link_, deviceSettings_, *sensor_, *controller_, w.units(),
                                 *alarms_, *sub_, w, w, w, prompts_},
@@ -280,7 +283,7 @@ void MainProgram::buildResultsAndRecords()
         w.members().QovListViewCounter, *historySlot_, w});
 
     later_ = std::make_unique<ResultFileCommands>(
-        ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_});
+        ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_, adminCommands_.get()});
 }
 
 void MainProgram::wire()

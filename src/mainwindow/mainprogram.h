@@ -82,6 +82,7 @@ class frmHistory;
 
 namespace strevant::mainwindow {
 
+class AdminCommands;
 class FrmMain;
 class HistorySlot;
 class ResultFileCommands;
@@ -252,6 +253,7 @@ public:
     // The history window the reopening shows: frmHistory unless another one
     // is put in.
     HistorySlot& historySlot() { return *historySlot_; }
+    AdminCommands& adminCommands() { return *adminCommands_; }
     records::frmHistory& history() { return *history_; }
 
     qint16 ExitConfirmed() const { return ExitConfirmed_; }
@@ -325,6 +327,7 @@ private:
     std::unique_ptr<setup::SetupContext> setupContext_;
     std::unique_ptr<setup::SetupCommands> setupCommands_;
     std::unique_ptr<admin::AdminContext> adminContext_;
+    std::unique_ptr<AdminCommands> adminCommands_;
     std::unique_ptr<device::Zeroing> zeroing_;
     std::unique_ptr<device::RunControl> runControl_;
     std::unique_ptr<RunCommands> runCommands_;

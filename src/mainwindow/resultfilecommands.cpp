@@ -1,5 +1,7 @@
 #include "mainwindow/resultfilecommands.h"
 
+#include "mainwindow/admincommands.h"
+
 #include "records/readdata.h"
 #include "records/savetest.h"
 #include "results/curveresults.h"
@@ -54,6 +56,41 @@ void ResultFileCommands::menuFileSave_Click()
 void ResultFileCommands::menuToolFrum_Click()
 {
     p_.results.showEditor();
+}
+
+void ResultFileCommands::menuSysUser_Click()
+{
+    if (p_.admin != nullptr) {
+        p_.admin->menuSysUser_Click();
+    }
+}
+
+void ResultFileCommands::menuSysUserLog_Click()
+{
+    if (p_.admin != nullptr) {
+        p_.admin->menuSysUserLog_Click();
+    }
+}
+
+void ResultFileCommands::menuToolCom_Click()
+{
+    if (p_.admin != nullptr) {
+        p_.admin->menuToolCom_Click();
+    }
+}
+
+void ResultFileCommands::menuToolOPt_Click()
+{
+    if (p_.admin != nullptr) {
+        p_.admin->menuToolOPt_Click();
+    }
+}
+
+void ResultFileCommands::menuHelpAbout_Click()
+{
+    if (p_.admin != nullptr) {
+        p_.admin->menuHelpAbout_Click();
+    }
 }
 
 void ResultFileCommands::AddResuletStr()

@@ -23,6 +23,8 @@ class SaveTest;
 
 namespace strevant::mainwindow {
 
+class AdminCommands;
+
 // The save's result storage: SaveTextinfo of the result evaluation.
 class ResultStorageLink : public records::TestResultStorage {
 public:
@@ -51,8 +53,8 @@ private:
     qint16 code_ = 0; // QovListViewEnable while the slot is empty
 };
 
-// The slots of LaterCommands that the result evaluation and the test files
-// fill; the other slots keep doing nothing.
+// The slots of LaterCommands that the result evaluation, the test files and
+// the user and settings windows fill; the other slots keep doing nothing.
 class ResultFileCommands : public LaterCommands {
 public:
     struct Parts {
@@ -60,6 +62,7 @@ public:
         records::SaveTest& save;
         records::Reopening& reopening;
         const results::CurveResults& curve;
+        AdminCommands* admin = nullptr;
     };
 
     explicit ResultFileCommands(const Parts& parts) : p_(parts) {}
@@ -72,6 +75,11 @@ public:
     void menuToolFrum_Click() override;
     void AddResuletStr() override;
     float QovYieldValue() override;
+    void menuSysUser_Click() override;
+    void menuSysUserLog_Click() override;
+    void menuToolCom_Click() override;
+    void menuToolOPt_Click() override;
+    void menuHelpAbout_Click() override;
 
 private:
     Parts p_;

@@ -5,8 +5,11 @@
 // started program in a temporary program folder (no controller).
 
 #include "admin/frmlogin.h"
+#include "admin/frmsetting.h"
+#include "admin/frmsysinfo.h"
 #include "core/dbconnection.h"
 #include "core/modudata.h"
+#include "core/modulesub.h"
 #include "device/devicestate.h"
 #include "mainwindow/charttabstrip.h"
 #include "mainwindow/frmmain.h"
@@ -30,6 +33,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
@@ -441,6 +445,48 @@ TEST_F(WiringTest, ReopeningASavedTestFillsTheStoreTheStoredTestsAndTheList)
     // New leaves the stored-test view.
     choose("menuFileNew");
     EXPECT_FALSE(window().storedTests().ShowingStoredTests);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WiringTest, TheUserAndSettingsEntriesOpenTheirWindows)
+{
+    QStringList opened;
+    onModal = [&](QDialog& dialog) { opened << dialog.objectName(); };
+    for (const char* entry : {"menuSysUser", "menuSysUserLog", "menuToolOPt", "menuToolCom", "menuHelpAbout"}) {
+        choose(entry);
+    }
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("frmAdmin"), QStringLiteral("frmJour"), QStringLiteral("frmSysInfo"),
+                                   QStringLiteral("frmSetting"), QStringLiteral("frmAbout")}));
+    EXPECT_TRUE(prompts.messages().empty()) << prompts.messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(WiringTest, OptionsChangeTheChartColoursTheDebugFrameAndTheYieldMethod)
+{
+    onModal = [&](QDialog& dialog) {
+        if (auto* sysInfo = dynamic_cast<admin::frmSysInfo*>(&dialog)) {
+            prompts.queueColor(0x0000FFu);
+            sysInfo->colourBox_Click(admin::ChartColour::Curve);
+        } else if (auto* setting = dynamic_cast<admin::frmSetting*>(&dialog)) {
+            setting->Option7->setChecked(true);
+            setting->Command2_Click();
+            setting->Option2->setChecked(true);
+            setting->Command1_Click();
+        }
+    };
+    choose("menuToolOPt");
+    // No redraw now; the chart draws with it next time.
+    EXPECT_EQ(window().chartState().CurveColor, 0x0000FFu);
+    EXPECT_EQ(settings.read(QStringLiteral("ManageColor"), QStringLiteral("CurOperColor")), QStringLiteral("255"));
+
+    ASSERT_TRUE(window().controls().Frame3->isHidden());
+    choose("menuToolCom");
+    EXPECT_FALSE(window().controls().Frame3->isHidden());
+    EXPECT_EQ(program->deviceSettings().Qovdebug, 1);
+    EXPECT_EQ(program->deviceSettings().YieldMethod, 2);
+    EXPECT_EQ(program->sub().loadParStr(QStringLiteral("MoveLen"), QStringLiteral("YieldType")), QStringLiteral("2"));
 }
 
 } // namespace
