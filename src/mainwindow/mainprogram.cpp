@@ -28,12 +28,16 @@
 #include "platform/commport.h"
 #include "platform/deferrederror.h"
 #include "platform/prompts.h"
+#include "platform/reportpreview.h"
 #include "platform/vb.h"
 #include "platform/vberrors.h"
 #include "records/deletion.h"
 #include "records/frmhistory.h"
 #include "records/readdata.h"
 #include "records/savetest.h"
+#include "reports/easyprint.h"
+#include "reports/frmselprint.h"
+#include "reports/selprint.h"
 #include "results/curveresults.h"
 #include "results/frmcalculate.h"
 #include "results/resultlist.h"
@@ -282,8 +286,34 @@ void MainProgram::buildResultsAndRecords()
         w.storedTests(), testFiles_, specialReport_, runFlags_.DataSaved, w.members().QovFileNumer,
         w.members().QovListViewCounter, *historySlot_, w});
 
+    selPrint_ = std::make_unique<reports::SelPrint>(reports::SelPrintBindings{
+        *sub_, settings_, prompts_, language_, specimen_, testFiles_, *db_,
+        [&w] { return w.controls().labMaterNo->text(); }, {}});
+    selPrintDialog_ = std::make_unique<reports::SelPrintDialog>();
+    selPrint_->setWindow(selPrintDialog_.get());
+    resultList_->setPrintSelection([this](results::ResultListView& view) { selPrint_->setLstViewInput(&view); });
+    previewPresenter_ = std::make_unique<platform::PreviewPresenter>();
+    presenterSlot_ = std::make_unique<ReportPresenterSlot>(*previewPresenter_);
+    printChart_ = std::make_unique<FrmMainChart>(w);
+    FrmMainMembers& m = w.members();
+    print_ = std::make_unique<reports::PrintCommands>(reports::PrintBindings{
+        reports::ReportContext{*sub_, settings_, prompts_, language_,
+                               reports::ReportMarks{m.QovActivereport, m.QovFileNumer, m.QovListViewCounter}},
+        store_, *selPrint_, list, *printChart_, *modu_, *presenterSlot_, testFiles_,
+        [&w] { return w.testNameCaption(); }, [this] { return units_.ValueFormat; }});
+
     later_ = std::make_unique<ResultFileCommands>(
-        ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_, adminCommands_.get()});
+        ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_, *print_, adminCommands_.get()});
+}
+
+void MainProgram::setSelPrintWindow(reports::SelPrintWindow* window)
+{
+    selPrint_->setWindow(window != nullptr ? window : selPrintDialog_.get());
+}
+
+void MainProgram::setReportPresenter(platform::ReportPresenter* presenter)
+{
+    presenterSlot_->use(presenter);
 }
 
 void MainProgram::wire()

@@ -80,11 +80,25 @@ class StoredTestDeletion;
 class frmHistory;
 } // namespace strevant::records
 
+namespace strevant::platform {
+class PreviewPresenter;
+class ReportPresenter;
+} // namespace strevant::platform
+
+namespace strevant::reports {
+class PrintCommands;
+class SelPrint;
+class SelPrintDialog;
+class SelPrintWindow;
+} // namespace strevant::reports
+
 namespace strevant::mainwindow {
 
 class AdminCommands;
 class FrmMain;
+class FrmMainChart;
 class HistorySlot;
+class ReportPresenterSlot;
 class ResultFileCommands;
 class ResultStorageLink;
 
@@ -255,6 +269,14 @@ public:
     HistorySlot& historySlot() { return *historySlot_; }
     AdminCommands& adminCommands() { return *adminCommands_; }
     records::frmHistory& history() { return *history_; }
+    // The print selection frmSelPrint, the report showing and the print
+    // commands.
+    reports::SelPrint& selPrint() { return *selPrint_; }
+    reports::PrintCommands& printCommands() { return *print_; }
+    // Where the print selection window and the reports are shown; tests put
+    // their own in before the commands run.
+    void setSelPrintWindow(reports::SelPrintWindow* window);
+    void setReportPresenter(platform::ReportPresenter* presenter);
 
     qint16 ExitConfirmed() const { return ExitConfirmed_; }
     qint16 KeepAwakeTicksCount() const { return KeepAwakeTicks_; }
@@ -343,6 +365,12 @@ private:
     std::unique_ptr<records::frmHistory> history_;
     std::unique_ptr<HistorySlot> historySlot_;
     std::unique_ptr<records::Reopening> reopening_;
+    std::unique_ptr<reports::SelPrint> selPrint_;
+    std::unique_ptr<reports::SelPrintDialog> selPrintDialog_;
+    std::unique_ptr<platform::PreviewPresenter> previewPresenter_;
+    std::unique_ptr<ReportPresenterSlot> presenterSlot_;
+    std::unique_ptr<FrmMainChart> printChart_;
+    std::unique_ptr<reports::PrintCommands> print_;
     std::unique_ptr<LaterCommands> later_;
     std::unique_ptr<QLockFile> instanceLock_;
 

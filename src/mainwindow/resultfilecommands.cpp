@@ -1,8 +1,13 @@
 #include "mainwindow/resultfilecommands.h"
 
+#include "core/units.h"
 #include "mainwindow/admincommands.h"
-
+#include "mainwindow/charttabstrip.h"
+#include "mainwindow/chartsurface.h"
+#include "mainwindow/frmmain.h"
+#include "mainwindow/livechart.h"
 #include "records/readdata.h"
+#include "reports/easyprint.h"
 #include "records/savetest.h"
 #include "results/curveresults.h"
 #include "results/frmcalculate.h"
@@ -101,6 +106,76 @@ void ResultFileCommands::AddResuletStr()
 float ResultFileCommands::QovYieldValue()
 {
     return p_.curve.QovYieldValue();
+}
+
+void ResultFileCommands::menuFilePrintSet_Click()
+{
+    p_.print.menuFilePrintSet_Click();
+}
+
+void ResultFileCommands::menuFilePrintSel_Click(qint16 Index)
+{
+    p_.print.menuFilePrintSel_Click(Index);
+}
+
+void ResultFileCommands::menuFileEasyPrint_Click()
+{
+    p_.print.menuFileEasyPrint_Click();
+}
+
+qint16 FrmMainChart::currentTab() const
+{
+    return w_.controls().stbPicshow->Tab();
+}
+
+QString FrmMainChart::tabCaption(qint16 tab) const
+{
+    return w_.controls().stbPicshow->TabCaption(tab);
+}
+
+QString FrmMainChart::ChangeUnit(qint16 IndexTab, quint8 XYSign) const
+{
+    return w_.units().ChangeUnit(IndexTab, XYSign);
+}
+
+void FrmMainChart::showTab(qint16 tab)
+{
+    w_.controls().stbPicshow->setTab(tab);
+}
+
+float FrmMainChart::XShowMax() const
+{
+    return w_.XShowMax();
+}
+
+float FrmMainChart::YShowMax() const
+{
+    return w_.YShowMax();
+}
+
+void FrmMainChart::DrawGrid(float xNumData, float yNumData, bool PrintIf)
+{
+    w_.chart().DrawGrid(xNumData, yNumData, PrintIf);
+}
+
+void FrmMainChart::setLastDrawnIndex(qint32 index)
+{
+    w_.setLastDrawnIndex(index);
+}
+
+void FrmMainChart::DrawLineGrid(qint16 TestType)
+{
+    w_.DrawLineGrid(TestType);
+}
+
+QImage FrmMainChart::plotImage() const
+{
+    return w_.controls().PicPaint->Image();
+}
+
+QImage FrmMainChart::frameImage() const
+{
+    return w_.controls().picGridText->Image();
 }
 
 } // namespace strevant::mainwindow

@@ -7,6 +7,8 @@
 
 #include "mainwindow/maincommands.h"
 #include "records/recordsport.h"
+#include "platform/report.h"
+#include "reports/chartcapture.h"
 
 #include <QtGlobal>
 
@@ -21,9 +23,49 @@ class Reopening;
 class SaveTest;
 } // namespace strevant::records
 
+namespace strevant::reports {
+class PrintCommands;
+}
+
 namespace strevant::mainwindow {
 
 class AdminCommands;
+class FrmMain;
+
+// The showing of the reports: the preview unless another presenter is put in.
+class ReportPresenterSlot : public platform::ReportPresenter {
+public:
+    explicit ReportPresenterSlot(platform::ReportPresenter& standard) : standard_(standard) {}
+    void use(platform::ReportPresenter* presenter) { other_ = presenter; }
+    QString printerName() const override { return current().printerName(); }
+    void show(platform::Report& report) override { current().show(report); }
+
+private:
+    platform::ReportPresenter& current() const { return other_ != nullptr ? *other_ : standard_; }
+    platform::ReportPresenter& standard_;
+    platform::ReportPresenter* other_ = nullptr;
+};
+
+// The main window's chart as the print commands capture it.
+class FrmMainChart : public reports::ChartPort {
+public:
+    explicit FrmMainChart(FrmMain& window) : w_(window) {}
+
+    qint16 currentTab() const override;
+    QString tabCaption(qint16 tab) const override;
+    QString ChangeUnit(qint16 IndexTab, quint8 XYSign) const override;
+    void showTab(qint16 tab) override;
+    float XShowMax() const override;
+    float YShowMax() const override;
+    void DrawGrid(float xNumData, float yNumData, bool PrintIf) override;
+    void setLastDrawnIndex(qint32 index) override;
+    void DrawLineGrid(qint16 TestType) override;
+    QImage plotImage() const override;
+    QImage frameImage() const override;
+
+private:
+    FrmMain& w_;
+};
 
 // The save's result storage: SaveTextinfo of the result evaluation.
 class ResultStorageLink : public records::TestResultStorage {
@@ -62,6 +104,7 @@ public:
         records::SaveTest& save;
         records::Reopening& reopening;
         const results::CurveResults& curve;
+        reports::PrintCommands& print;
         AdminCommands* admin = nullptr;
     };
 
@@ -80,6 +123,9 @@ public:
     void menuToolCom_Click() override;
     void menuToolOPt_Click() override;
     void menuHelpAbout_Click() override;
+    void menuFilePrintSet_Click() override;
+    void menuFilePrintSel_Click(qint16 Index) override;
+    void menuFileEasyPrint_Click() override;
 
 private:
     Parts p_;

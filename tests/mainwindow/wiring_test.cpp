@@ -11,6 +11,7 @@
 #include "core/modudata.h"
 #include "core/modulesub.h"
 #include "device/devicestate.h"
+#include "mainwindow/chartsurface.h"
 #include "mainwindow/charttabstrip.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/mainprogram.h"
@@ -18,10 +19,13 @@
 #include "mainwindow/yieldpanel.h"
 #include "mkdb/dbbuilder.h"
 #include "platform/prompts.h"
+#include "platform/report.h"
+#include "platform/vb.h"
 #include "platform/settingsstore.h"
 #include "records/curvefile.h"
 #include "records/frmhistory.h"
 #include "records/recordsport.h"
+#include "reports/selprint.h"
 #include "results/frmcalculate.h"
 #include "results/resultlistwidget.h"
 #include "support/testenv.h"
@@ -469,6 +473,8 @@ TEST_F(WiringTest, OptionsChangeTheChartColoursTheDebugFrameAndTheYieldMethod)
         if (auto* sysInfo = dynamic_cast<admin::frmSysInfo*>(&dialog)) {
             prompts.queueColor(0x0000FFu);
             sysInfo->colourBox_Click(admin::ChartColour::Curve);
+            prompts.queueColor(0x00FFFFu);
+            sysInfo->colourBox_Click(admin::ChartColour::Back);
         } else if (auto* setting = dynamic_cast<admin::frmSetting*>(&dialog)) {
             setting->Option7->setChecked(true);
             setting->Command2_Click();
@@ -477,8 +483,12 @@ TEST_F(WiringTest, OptionsChangeTheChartColoursTheDebugFrameAndTheYieldMethod)
         }
     };
     choose("menuToolOPt");
-    // No redraw now; the chart draws with it next time.
+    // No redraw now; the chart draws with them next time.
     EXPECT_EQ(window().chartState().CurveColor, 0x0000FFu);
+    EXPECT_EQ(window().controls().PicPaint->BackColor(), 0x808000u);
+    window().drawChartFrame();
+    EXPECT_EQ(window().controls().PicPaint->BackColor(), 0x00FFFFu);
+    EXPECT_EQ(window().controls().PicPaint->Image().pixelColor(1, 1), QColor(255, 255, 0));
     EXPECT_EQ(settings.read(QStringLiteral("ManageColor"), QStringLiteral("CurOperColor")), QStringLiteral("255"));
 
     ASSERT_TRUE(window().controls().Frame3->isHidden());
@@ -490,3 +500,62 @@ TEST_F(WiringTest, OptionsChangeTheChartColoursTheDebugFrameAndTheYieldMethod)
 }
 
 } // namespace
+
+TEST_F(WiringTest, TheEasyReportPrintsTheReopenedTestsWithTheirAverage)
+{
+    endRun();
+    window().menuFileSave_Click();
+    records::HistoryWindowStandIn history;
+    history.onShow = [&](records::HistoryWindowStandIn&) {
+        program->testFiles().SaveStampList = Stamp + QLatin1Char(',') + Stamp + QLatin1Char(',');
+    };
+    program->historySlot().use(&history);
+    choose("menuFileOpen");
+    program->historySlot().use(&program->history());
+    ASSERT_EQ(window().members().QovFileNumer, 2);
+
+    program->settings().write(QStringLiteral("Settings"), QStringLiteral("prShow"), QStringLiteral("1"));
+    program->sub().WriteloadParStr(QStringLiteral("Body"), QStringLiteral("Body1"), QStringLiteral("001"));
+    platform::ReportPresenterStandIn presenter;
+    program->setReportPresenter(&presenter);
+    window().controls().stbPicshow->setTab(5);
+    choose("menuFileEasyPrint");
+    program->setReportPresenter(nullptr);
+
+    ASSERT_EQ(presenter.shown, 1);
+    QStringList numbers;
+    QStringList values;
+    for (const QString& line : presenter.lastDump) {
+        if (line.contains(QStringLiteral(" Detail Field2 "))) {
+            numbers << line.section(u' ', 3);
+        } else if (line.contains(QStringLiteral(" Detail Field4 "))) {
+            values << line.section(u' ', 3);
+        }
+    }
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("1"), QStringLiteral("2"), program->sub().loadStr(QStringLiteral("SelPrint"), QStringLiteral("Ctr12"))}));
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_EQ(values[0], values[1]);
+    EXPECT_EQ(values[2], platform::vb::Format(platform::vb::Val(values[0]), QStringLiteral("#0.000")));
+    EXPECT_EQ(window().members().QovActivereport, 20);
+    EXPECT_EQ(window().controls().stbPicshow->Tab(), 5);
+    EXPECT_TRUE(rows(QStringLiteral("select affairtype, affair from OperRec"))
+                    .contains(QStringLiteral("Print|Print Easy Report Data ")));
+}
+
+TEST_F(WiringTest, CtrlPShowsThePrintSelectionWhileThePrintGroupIsHidden)
+{
+    QAction* set = window().menuEntry(QStringLiteral("menuFilePrintSet"));
+    ASSERT_NE(set, nullptr);
+    EXPECT_FALSE(window().menuEntry(QStringLiteral("menuFilePrint"))->isVisible());
+    EXPECT_TRUE(set->isVisible());
+    EXPECT_EQ(set->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    reports::SelPrintWindowStandIn selection;
+    program->setSelPrintWindow(&selection);
+    choose("menuFilePrintSet");
+    program->setSelPrintWindow(nullptr);
+    EXPECT_EQ(selection.shown, 1);
+    // The result list was handed over: the window offers its rows.
+    EXPECT_FALSE(program->selPrint().isLoaded());
+    EXPECT_EQ(program->selPrint().listItemCount(), CheckedCodes.size());
+    program->selPrint().closeWindow();
+}

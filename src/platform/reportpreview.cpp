@@ -1,0 +1,141 @@
+#include "platform/reportpreview.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace strevant::platform {
+
+ReportPreview::ReportPreview(const Report& report, QWidget* parent) : QDialog(parent), report_(report)
+{
+    setObjectName(report.name());
+    const ReportLayout& layout = report.layout();
+    setWindowTitle(layout.caption.isEmpty() ? QApplication::applicationName() : layout.caption);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    printer_ = new QPrinter(QPrinter::HighResolution);
+    printer_->setFullPage(true);
+    printer_->setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+
+    auto* box = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    auto button = [&](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        bar->addWidget(b);
+        return b;
+    };
+    QPushButton* zoomIn = button("zoomIn", tr("Zoom in"));
+    QPushButton* zoomOut = button("zoomOut", tr("Zoom out"));
+    QPushButton* fit = button("fitWidth", tr("Fit width"));
+    QPushButton* prev = button("previousPage", tr("Previous page"));
+    QPushButton* next = button("nextPage", tr("Next page"));
+    QPushButton* print = button("print", tr("Print..."));
+    QPushButton* pdf = button("savePdf", tr("Save as PDF..."));
+    bar->addStretch();
+    QPushButton* close = button("close", tr("Close"));
+    box->addLayout(bar);
+
+    view_ = new QPrintPreviewWidget(printer_, this);
+    view_->setObjectName(QStringLiteral("preview"));
+    box->addWidget(view_, 1);
+    connect(view_, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintPages);
+    connect(zoomIn, &QPushButton::clicked, view_, [this] { view_->zoomIn(); });
+    connect(zoomOut, &QPushButton::clicked, view_, [this] { view_->zoomOut(); });
+    connect(fit, &QPushButton::clicked, view_, &QPrintPreviewWidget::fitToWidth);
+    connect(prev, &QPushButton::clicked, view_,
+            [this] { view_->setCurrentPage(qMax(1, view_->currentPage() - 1)); });
+    connect(next, &QPushButton::clicked, view_,
+            [this] { view_->setCurrentPage(qMin(view_->pageCount(), view_->currentPage() + 1)); });
+    connect(print, &QPushButton::clicked, this, &ReportPreview::printPages);
+    connect(pdf, &QPushButton::clicked, this, &ReportPreview::savePdf);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    const QRect place = layout.windowPlace;
+    if (place.width() > 0 && place.height() > 0) {
+        setGeometry(twipsToPixels(place.left()), twipsToPixels(place.top()), twipsToPixels(place.width()),
+                    twipsToPixels(place.height()));
+    } else {
+        resize(800, 900);
+    }
+    view_->updatePreview();
+}
+
+ReportPreview::~ReportPreview()
+{
+    delete view_;
+    delete printer_;
+}
+
+int ReportPreview::pageCount() const
+{
+    return view_->pageCount();
+}
+
+void ReportPreview::paintPages(QPrinter* printer)
+{
+    QPainter painter;
+    if (!painter.begin(printer)) {
+        return;
+    }
+    const auto& pages = report_.pages();
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            printer->newPage();
+        }
+        Report::paintPage(painter, pages[i]);
+    }
+    painter.end();
+}
+
+void ReportPreview::printPages()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageLayout(printer_->pageLayout());
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        paintPages(&printer);
+    }
+}
+
+void ReportPreview::savePdf()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), report_.name() + QStringLiteral(".pdf"),
+                                                      tr("PDF files (*.pdf)"));
+    if (!path.isEmpty()) {
+        report_.writePdf(path);
+    }
+}
+
+QString PreviewPresenter::printerName() const
+{
+    return QPrinterInfo::defaultPrinterName();
+}
+
+void PreviewPresenter::show(Report& report)
+{
+    report.run();
+    ReportPreview preview(report, QApplication::activeWindow());
+    preview.setModal(true);
+    if (runner_) {
+        runner_(preview);
+    } else {
+        preview.exec();
+    }
+}
+
+} // namespace strevant::platform
