@@ -1,6 +1,7 @@
-// Curve files of 1,000,000 samples: writing, reading into the sample store,
-// parsing bytes already in memory, and a plain read of the same file for
-// comparison.
+// Curve files of 1,000,000 samples: writing, next to a plain write of the
+// same bytes (write, fdatasync, rename: what writing has to approach, within
+// 3x), the forming of the lines alone, reading into the sample store, parsing
+// bytes already in memory, and a plain read of the same file for comparison.
 #include "records/curvefile.h"
 
 #include "device/devicestate.h"
@@ -13,8 +14,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +86,48 @@ void BM_CurveFileWrite(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * SampleCount);
 }
 BENCHMARK(BM_CurveFileWrite)->Unit(benchmark::kMillisecond);
+
+// What writing has to approach: the same bytes written to a new file, made
+// durable and renamed over the old one.
+void BM_PlainWriteSync(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    const QByteArray target = QFile::encodeName(f.path() + QStringLiteral(".plain"));
+    const QByteArray temporary = target + ".tmp";
+    for (auto _ : state) {
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, f.bytes().constData(), std::size_t(f.bytes().size())) != f.bytes().size() ||
+            ::fdatasync(fd) != 0 || ::close(fd) != 0 || std::rename(temporary.constData(), target.constData()) != 0) {
+            state.SkipWithError("plain write failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * f.bytes().size());
+    state.SetItemsProcessed(state.iterations() * SampleCount);
+}
+BENCHMARK(BM_PlainWriteSync)->Unit(benchmark::kMillisecond);
+
+// The forming of the lines alone, through one reused buffer as the writer
+// does it.
+void BM_CurveLines(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    QByteArray piece;
+    piece.reserve(1 << 20);
+    for (auto _ : state) {
+        for (const SampleRecord& r : f.records()) {
+            records::appendCurveLine(piece, r);
+            if (piece.size() > (1 << 20) - 128) {
+                piece.resize(0);
+            }
+        }
+        benchmark::DoNotOptimize(piece.data());
+        piece.resize(0);
+    }
+    state.SetBytesProcessed(state.iterations() * f.bytes().size());
+    state.SetItemsProcessed(state.iterations() * SampleCount);
+}
+BENCHMARK(BM_CurveLines)->Unit(benchmark::kMillisecond);
 
 // What reading has to beat: the file's bytes into memory.
 void BM_PlainRead(benchmark::State& state)

@@ -434,9 +434,53 @@ qint64 DbConnection::lastInsertId() const
     return sqlite3_last_insert_rowid(db_);
 }
 
+void DbConnection::begin()
+{
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void DbConnection::commit()
+{
+    execute(QStringLiteral("COMMIT"));
+}
+
+void DbConnection::rollback()
+{
+    execute(QStringLiteral("ROLLBACK"));
+}
+
+bool DbConnection::inTransaction() const
+{
+    return db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
+}
+
 QString DbConnection::dateTimeText(const QDateTime& value)
 {
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// ------------------------------------------------------------ DbTransaction
+
+DbTransaction::DbTransaction(DbConnection& db) : db_(db)
+{
+    db_.begin();
+}
+
+DbTransaction::~DbTransaction()
+{
+    if (open_ && db_.inTransaction()) {
+        try {
+            db_.rollback();
+        } catch (const VbException&) {
+            // The engine keeps the journal: the next open undoes the rest.
+        }
+    }
+}
+
+void DbTransaction::commit()
+{
+    db_.commit();
+    open_ = false;
 }
 
 } // namespace strevant::core

@@ -120,6 +120,14 @@ public:
     // The key of the last row inserted through this connection.
     qint64 lastInsertId() const;
 
+    // A transaction: begin takes the write lock at once (a second begin
+    // fails); commit and rollback end it. inTransaction is false again when
+    // the engine has rolled back on its own after a failure.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
     // The text a date and time is stored as: "yyyy-mm-dd hh:mm:ss".
     static QString dateTimeText(const QDateTime& value);
 
@@ -129,6 +137,23 @@ private:
 
     sqlite3* db_ = nullptr;
     QString filePath_;
+};
+
+// Holds a transaction for one scope: begun on construction, rolled back on
+// leaving the scope unless commit() was called (an exception passing through
+// undoes every statement of the scope).
+class DbTransaction {
+public:
+    explicit DbTransaction(DbConnection& db);
+    ~DbTransaction();
+    DbTransaction(const DbTransaction&) = delete;
+    DbTransaction& operator=(const DbTransaction&) = delete;
+
+    void commit();
+
+private:
+    DbConnection& db_;
+    bool open_ = true;
 };
 
 } // namespace strevant::core

@@ -84,6 +84,8 @@ QList<QAction*> laidOutActions(const QMenu* menu)
     return list;
 }
 
+} // namespace
+
 QString menuControlName(const QAction* action)
 {
     QString name = action->objectName();
@@ -95,8 +97,6 @@ QString menuControlName(const QAction* action)
     }
     return name;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // The process-wide hook that finds pop-up menu windows as they are shown.
@@ -246,8 +246,7 @@ void OrvaneMenu::putDrawStyle(qint32 value)
         return;
     }
     drawStyle_ = value;
-    // The ready-made palettes of the five styles are applied by the menu
-    // methods; here the value is only kept.
+    SetMenuStyle(value);
     changed(QString());
     if (isOn(MenuSwitch::ShowMainBarGradient)) {
         redrawMenuBar();
@@ -597,7 +596,8 @@ void OrvaneMenu::Init(QMainWindow* hwnd)
     CalcItemHeight();
     formSubclass_->Subclass(hwnd, this);
     formSubclass_->AddBeforeMsgs({QEvent::LayoutRequest, QEvent::ChildAdded, QEvent::ChildRemoved,
-                                  SupperClass::WindowDestroyed()});
+                                  SupperClass::WindowDestroyed(),
+                                  strevant::platform::CommandEvent::eventType()});
 }
 
 void OrvaneMenu::CalcItemHeight()
@@ -889,6 +889,13 @@ bool OrvaneMenu::formRules(QObject*, QEvent* event)
     if (!hostForm_) {
         return false;
     }
+    if (type == strevant::platform::CommandEvent::eventType()) {
+        const qint32 id = static_cast<strevant::platform::CommandEvent*>(event)->id();
+        if (id > 1) {
+            Q_EMIT ItemLeftClick(id);
+        }
+        return true;
+    }
     // A bar set or replaced after the take-over is taken over in its turn.
     QMenuBar* current = qobject_cast<QMenuBar*>(hostForm_->menuWidget());
     if (current != barMenu_.data()) {
@@ -1004,7 +1011,7 @@ void OrvaneMenu::onMenuAboutToShow()
 void OrvaneMenu::onActionTriggered()
 {
     auto* action = qobject_cast<QAction*>(sender());
-    if (!action) {
+    if (!action || trackingPopup_) {
         return;
     }
     quint32 id = static_cast<quint32>(commandId(action));

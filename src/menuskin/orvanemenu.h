@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 
 #include <array>
 #include <memory>
@@ -31,6 +32,7 @@ class QWidget;
 
 namespace velloran {
 
+using strevant::platform::ControlPicture;
 using strevant::platform::PropertyBag;
 
 class MenuSkinStyle;
@@ -39,6 +41,31 @@ class MenuSkinStyle;
 // host may set it before the take-over; otherwise the control numbers the
 // actions from 2 in menu order (bar items, then each menu depth first).
 inline constexpr char CommandIdProperty[] = "velloranCommandId";
+
+// The arguments of SetCustomAttributes. A colour of 0, and a side-bar
+// direction or picture place of 0, leave the property as it is; the three
+// switches are always taken.
+struct CustomAttributes {
+    bool ShowMainBarGradient = false;
+    qint32 MainBarGradientDire = 0;
+    bool ShowMenuBarGradient = false;
+    std::array<OleColor, MenuColorCount> colors{}; // indexed by MenuColor
+    bool ShowSideBarGradient = false;
+    qint32 SideBarBkGradientDire = 0;
+    qint32 SideBarPicFlag = 0;
+
+    OleColor& operator[](MenuColor c) { return colors[static_cast<std::size_t>(c)]; }
+    OleColor operator[](MenuColor c) const { return colors[static_cast<std::size_t>(c)]; }
+};
+
+// The ready-made palette of a draw style (0 to 4), worked out against the
+// current MenuBack; nothing for other values.
+VELLORAN_EXPORT std::optional<CustomAttributes> menuStylePalette(qint32 style,
+                                                                 OleColor previousMenuBack);
+
+// The colour-scheme name of the active visual style; there are no visual
+// styles here, so it is always empty.
+VELLORAN_EXPORT QString GetThemeColorName();
 
 // What the control remembers of one converted menu item.
 struct MenuItemRecord {
@@ -139,6 +166,39 @@ public:
 
     // Measures an item for the style; menuWidget is the QMenuBar or QMenu.
     QSize measureItem(const QWidget* menuWidget, const QString& caption, bool separator) const;
+
+    // --- methods
+    // Pictures by caption. A picture that is no object removes the icon.
+    void SetBitmapByCaption(const QString& sCaption, const ControlPicture& Pic,
+                            OleColor MaskColor = 0xFF00FFu);
+    void SetSideBarPicByCaption(const QString& sLastMenuItemCaption, const ControlPicture& Pic,
+                                OleColor MaskColor = 0xFF00FFu);
+    // Colour schemes: stored directly, without PropertyChanged.
+    void SetCustomAttributes(const CustomAttributes& args);
+    void SetMenuStyle(qint32 Menustyle);
+    void AutoThemeWithSystem();
+    // The menu functions on handles (see menuhandles.h).
+    qint32 InsertMenuItemAPI(const QString& Caption, quint32 hMenu, qint32 ID, quint32 hSubMenu,
+                             bool bSeparator = false, bool bDisabled = false,
+                             bool bChecked = false);
+    // A null bByPosition counts as False.
+    qint32 EnableMenuItemApi(quint32 hMenu, qint32 lPositionOrId, bool bEnable,
+                             const QVariant& bByPosition = QVariant(true));
+    qint32 DestroyMenuAPI(quint32 hMenu);
+    qint32 CreateMenuAPI();
+    qint32 CreatePopupMenuApi();
+    void SetMenuApi(quint32 hwnd, quint32 hMenu);
+    void DrawMenuBarApi(quint32 hwnd);
+    // Shows the menu for the container's window at the pointer or at (X, y)
+    // in screen pixels, its bottom there when PopUp is True; 1 when it was
+    // shown, 0 on error. The chosen item's command goes to the container as
+    // a CommandEvent; on a taken-over form that raises ItemLeftClick, and the
+    // pop-up is drawn skinned.
+    qint32 TrackPopupMenuAPI(quint32 hMenu, qint32 X = 0, qint32 y = 0, bool PopAtCursorPos = true,
+                             bool PopUp = false);
+    // The container's menu items in menu order (bar items, each followed by
+    // its menu depth first); a separator's caption is "-".
+    QList<QAction*> GetContainerMenus() const;
 
 Q_SIGNALS:
     void propertyChanged(const QString& name);
@@ -277,6 +337,7 @@ private:
     int converting_ = 0;
 
     bool inMenuLoop_ = false;
+    bool trackingPopup_ = false;
     Selection selection_;
     int popupLeft_ = 0;
     int popupTop_ = 0;
@@ -284,6 +345,12 @@ private:
     bool popupKeepsX_ = false;
     QAction* acceleratorAction_ = nullptr;
 };
+
+// The name part of an icon key: the item's object name, followed by ":" and
+// its "Index" property when it is an element of an item array.
+VELLORAN_EXPORT QString menuControlName(const QAction* action);
+// An item's caption as a menu control gives it: "-" for a separator.
+VELLORAN_EXPORT QString menuCaption(const QAction* action);
 
 // The saved properties of the main window's menu control (OrvaneMenu1).
 VELLORAN_EXPORT PropertyBag mainWindowMenuProperties();

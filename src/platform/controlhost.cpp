@@ -1,6 +1,12 @@
 #include "platform/controlhost.h"
 
+#include <QCursor>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
@@ -671,6 +677,110 @@ int gdiTextWidth(const QFontMetrics& metrics, const QString& text)
 int gdiTextHeight(const QFontMetrics& metrics)
 {
     return metrics.height();
+}
+
+// ---------------------------------------------------------------------------
+// The container as a control sees it
+
+CommandEvent::CommandEvent(qint32 id) : QEvent(eventType()), id_(id) {}
+
+QEvent::Type CommandEvent::eventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+namespace {
+
+struct ProbeState {
+    std::function<QPoint()> cursor;
+    std::function<QObject*(const QPoint&)> window;
+    bool pauses = true;
+};
+
+ProbeState& probes()
+{
+    static ProbeState state;
+    return state;
+}
+
+} // namespace
+
+QPoint HostProbe::cursorPos()
+{
+    return probes().cursor ? probes().cursor() : QCursor::pos();
+}
+
+QObject* HostProbe::windowAt(const QPoint& screenPos)
+{
+    if (probes().window) {
+        return probes().window(screenPos);
+    }
+    return QGuiApplication::topLevelAt(screenPos);
+}
+
+void HostProbe::setCursorProbe(std::function<QPoint()> probe)
+{
+    probes().cursor = std::move(probe);
+}
+
+void HostProbe::setWindowProbe(std::function<QObject*(const QPoint&)> probe)
+{
+    probes().window = std::move(probe);
+}
+
+void HostProbe::pause(int ms)
+{
+    if (!probes().pauses || ms <= 0) {
+        return;
+    }
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(deadline.remainingTime()));
+    }
+}
+
+void HostProbe::setPausesEnabled(bool on)
+{
+    probes().pauses = on;
+}
+
+void HostProbe::reset()
+{
+    probes() = ProbeState{};
+}
+
+Qt::CursorShape mousePointerShape(qint16 value)
+{
+    switch (value) {
+    case 2:
+        return Qt::CrossCursor;
+    case 3:
+        return Qt::IBeamCursor;
+    case 5:
+    case 15:
+        return Qt::SizeAllCursor;
+    case 6:
+        return Qt::SizeBDiagCursor;
+    case 7:
+        return Qt::SizeVerCursor;
+    case 8:
+        return Qt::SizeFDiagCursor;
+    case 9:
+        return Qt::SizeHorCursor;
+    case 10:
+        return Qt::UpArrowCursor;
+    case 11:
+        return Qt::WaitCursor;
+    case 12:
+        return Qt::ForbiddenCursor;
+    case 13:
+        return Qt::BusyCursor;
+    case 14:
+        return Qt::WhatsThisCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
 }
 
 } // namespace strevant::platform

@@ -8,8 +8,10 @@
 #include "platform/screenunits.h"
 #include "platform/vberrors.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QImage>
+#include <QPoint>
 #include <QList>
 #include <QMetaType>
 #include <QSize>
@@ -17,10 +19,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
 class QFontMetrics;
+class QObject;
 class QPainter;
 class QPixmap;
 
@@ -198,6 +202,64 @@ void gdiText(QPainter& painter, int x, int y, const QString& text);
 // Width of a text and height of a line, in whole pixels.
 int gdiTextWidth(const QFontMetrics& metrics, const QString& text);
 int gdiTextHeight(const QFontMetrics& metrics);
+
+// ---------------------------------------------------------------------------
+// The container as a control sees it
+
+class Prompts;
+
+// The ambient properties a container offers its controls.
+struct AmbientProperties {
+    bool userMode = true; // false while a form designer shows the control
+    QString displayName;
+    ControlFont font;
+};
+
+// A control's site: the container's ambient properties and the prompts its
+// design-mode boxes go through. A control without a prompts object shows
+// nothing in design mode.
+struct ControlSite {
+    AmbientProperties ambient;
+    Prompts* prompts = nullptr;
+
+    bool designMode() const { return !ambient.userMode; }
+};
+
+// The command a chosen pop-up item sends to its owner window, as a posted
+// window command does: the item's command identifier.
+class CommandEvent : public QEvent {
+public:
+    explicit CommandEvent(qint32 id);
+    static QEvent::Type eventType();
+    qint32 id() const { return id_; }
+
+private:
+    qint32 id_;
+};
+
+// Where the pointer is and which window lies under it, and the short waits
+// of flashing controls. Tests replace the probes and switch waiting off.
+class HostProbe {
+public:
+    // Screen pixels; QCursor::pos() unless a test set a probe.
+    static QPoint cursorPos();
+    // The top-level window under a screen point (a QWindow), or the test's.
+    static QObject* windowAt(const QPoint& screenPos);
+    static void setCursorProbe(std::function<QPoint()> probe);
+    static void setWindowProbe(std::function<QObject*(const QPoint&)> probe);
+    // Processes events for about ms milliseconds; nothing while waits are off.
+    static void pause(int ms);
+    static void setPausesEnabled(bool on);
+    // Back to the real pointer and real waits.
+    static void reset();
+};
+
+// The Qt cursor of a classic MousePointer value (0 default, 1 arrow, 2
+// cross, 3 I-beam, 5 size all, 6 NE-SW, 7 N-S, 8 NW-SE, 9 W-E, 10 up arrow,
+// 11 hourglass, 12 no drop, 13 arrow and hourglass, 14 arrow and question,
+// 15 size all; 99 the control's MouseIcon). Unknown values give the arrow.
+Qt::CursorShape mousePointerShape(qint16 value);
+inline constexpr qint16 CustomMousePointer = 99;
 
 } // namespace strevant::platform
 

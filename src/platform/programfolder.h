@@ -28,4 +28,8 @@ private:
     QString root_;
 };
 
+// Makes the entries of a folder durable, so that a file just renamed into it
+// outlives a power failure. False when the folder cannot be synced.
+bool syncFolder(const QString& folder);
+
 } // namespace strevant::platform

@@ -9,9 +9,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace strevant::records {
@@ -107,6 +110,135 @@ std::optional<double> slowNumber(const char* begin, const char* end)
     throw VbException(file.error() == QFileDevice::ResourceError ? vberr::DiskFull : vberr::DeviceIoError);
 }
 
+// ---------------------------------------------------------------- "#0.0000"
+//
+// vb::Format takes a value in its 15 significant digit form (correctly
+// rounded, ties to even, as to_chars gives it) and rounds that form to four
+// decimals, halves away from zero; a result of zero has no sign. The same in
+// integer arithmetic for magnitudes below 1E10 (in double arithmetic where
+// that cannot differ): with a = m / 2^s exactly,
+// the 15 digits are M = round(a * 10^(14 - e)) for the decimal exponent e of
+// a, and the result in units of 0.0001 is (M + 5 * 10^(k - 1)) / 10^k with
+// k = 10 - e digits dropped.
+
+constexpr std::uint64_t Pow10[20] = {1ULL,
+                                     10ULL,
+                                     100ULL,
+                                     1000ULL,
+                                     10000ULL,
+                                     100000ULL,
+                                     1000000ULL,
+                                     10000000ULL,
+                                     100000000ULL,
+                                     1000000000ULL,
+                                     10000000000ULL,
+                                     100000000000ULL,
+                                     1000000000000ULL,
+                                     10000000000000ULL,
+                                     100000000000000ULL,
+                                     1000000000000000ULL,
+                                     10000000000000000ULL,
+                                     100000000000000000ULL,
+                                     1000000000000000000ULL,
+                                     10000000000000000000ULL};
+
+// A product of a 53-bit mantissa and a power of ten up to 10^19.
+__extension__ typedef unsigned __int128 Wide;
+
+// Sign, eleven integer digits (9999999999.99999 rounds up to 1E10), the
+// point and four decimals.
+constexpr int FixedTextMax = 17;
+
+// The value in units of 0.0001 as Format rounds it; a below 1E10.
+std::uint64_t fixedUnits(double a)
+{
+    // Below 1E-5 the 15 digit form is at most 1E-5, which rounds to zero.
+    if (a < 1e-5) {
+        return 0;
+    }
+    // Away from a half of the last decimal the 15 digits and the value round
+    // alike: they differ by at most 5E-15 of the value, the product below by
+    // 1.2E-16 more.
+    const double scaled = a * 1e4;
+    const double below = std::floor(scaled);
+    if (std::fabs(scaled - below - 0.5) > 6e-15 * scaled) {
+        return std::uint64_t(below) + (scaled - below > 0.5 ? 1 : 0);
+    }
+    const auto bits = std::bit_cast<std::uint64_t>(a);
+    const int biased = int(bits >> 52);
+    const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int s = 1075 - biased; // 19 .. 69 in this range
+    // floor(log10(2) * binary exponent): e or one below it.
+    int e = ((biased - 1023) * 78913) >> 18;
+    e = std::clamp(e, -5, 9);
+    for (;;) {
+        const Wide t = static_cast<Wide>(m) * Pow10[14 - e];
+        const Wide whole = t >> s;
+        if (whole >= Pow10[15] && e < 9) {
+            ++e;
+            continue;
+        }
+        const Wide rest = t - (whole << s);
+        const Wide half = static_cast<Wide>(1) << (s - 1);
+        auto digits = static_cast<std::uint64_t>(whole);
+        if (rest > half || (rest == half && (digits & 1) != 0)) {
+            ++digits;
+        }
+        const int k = 10 - e;
+        return (digits + 5 * Pow10[k - 1]) / Pow10[k];
+    }
+}
+
+// Writes the "#0.0000" text of the value and returns its length; 0 for a
+// value this form does not cover (magnitudes from 1E10 on, not finite).
+int fixedFourDecimals(double value, char* out)
+{
+    const double a = std::fabs(value);
+    if (!(a < 1e10)) {
+        return 0;
+    }
+    const std::uint64_t units = fixedUnits(a);
+    char* p = out;
+    if (units != 0 && std::signbit(value)) {
+        *p++ = '-';
+    }
+    std::uint64_t whole = units / 10000;
+    auto fraction = unsigned(units % 10000);
+    char digits[11];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    while (n > 0) {
+        *p++ = digits[--n];
+    }
+    *p++ = '.';
+    p[3] = char('0' + fraction % 10);
+    fraction /= 10;
+    p[2] = char('0' + fraction % 10);
+    fraction /= 10;
+    p[1] = char('0' + fraction % 10);
+    p[0] = char('0' + fraction / 10);
+    return int(p + 4 - out);
+}
+
+// The rest of a line from value i on, the line standing at column.
+void appendCurveLineFrom(QByteArray& out, const double* values, int i, qsizetype column)
+{
+    for (; i < 4; ++i) {
+        if (i > 0) {
+            const qsizetype blanks = CurveZoneWidth - column % CurveZoneWidth;
+            out.append(blanks, ' ');
+            column += blanks;
+        }
+        const qsizetype before = out.size();
+        appendCurveValue(out, values[i]);
+        column += out.size() - before;
+    }
+    out.append("\r\n", 2);
+}
+
 } // namespace
 
 bool isSaveStamp(QStringView text)
@@ -143,28 +275,50 @@ QByteArray curveCountLine(qint32 count)
     return line;
 }
 
+void appendCurveValue(QByteArray& out, double value)
+{
+    char text[FixedTextMax];
+    const int n = fixedFourDecimals(value, text);
+    if (n > 0) {
+        out.append(text, n);
+    } else {
+        out.append(vb::Format(value, ValuePattern, vb::DecimalSign::Point).toLatin1());
+    }
+}
+
 void appendCurveLine(QByteArray& out, const SampleRecord& record)
 {
     const double values[4] = {record.Force, record.Displacement, record.Extension, record.Time};
-    qsizetype column = 0;
+    // The line is formed in place and appended once: four values of the
+    // short form fit, each at most pushing the next one zone on.
+    char line[4 * 2 * CurveZoneWidth + 2];
+    int column = 0;
     for (int i = 0; i < 4; ++i) {
         if (i > 0) {
-            const qsizetype blanks = CurveZoneWidth - column % CurveZoneWidth;
-            out.append(blanks, ' ');
+            const int blanks = CurveZoneWidth - column % CurveZoneWidth;
+            std::memset(line + column, ' ', std::size_t(blanks));
             column += blanks;
         }
-        const QByteArray text = vb::Format(values[i], ValuePattern, vb::DecimalSign::Point).toLatin1();
-        out.append(text);
-        column += text.size();
+        const int n = fixedFourDecimals(values[i], line + column);
+        if (n == 0) {
+            // A value of the general form: the slow way for this line.
+            out.append(line, column);
+            appendCurveLineFrom(out, values, i, column);
+            return;
+        }
+        column += n;
     }
-    out.append("\r\n", 2);
+    line[column++] = '\r';
+    line[column++] = '\n';
+    out.append(line, column);
 }
 
 QByteArray curveFileBytes(std::span<const SampleRecord> records)
 {
     QByteArray bytes = curveCountLine(qint32(records.size()));
-    // A typical line is 50 bytes; one reservation avoids most regrowth.
-    bytes.reserve(bytes.size() + qsizetype(records.size()) * 52);
+    // A line is 50 to 56 bytes for the usual magnitudes; one reservation
+    // avoids most regrowth.
+    bytes.reserve(bytes.size() + qsizetype(records.size()) * 56);
     for (const SampleRecord& record : records) {
         appendCurveLine(bytes, record);
     }
@@ -176,19 +330,39 @@ void writeCurveFile(const QString& path, std::span<const SampleRecord> records)
     if (records.size() > std::size_t(std::numeric_limits<qint32>::max())) {
         throw VbException(vberr::Overflow);
     }
-    // Formed completely before the file is touched: a value that cannot be
-    // written leaves no file at all.
-    const QByteArray bytes = curveFileBytes(records);
+    // A value that cannot be written is refused before the file is touched.
+    for (const SampleRecord& r : records) {
+        if (!std::isfinite(r.Force) || !std::isfinite(r.Displacement) || !std::isfinite(r.Extension) ||
+            !std::isfinite(r.Time)) {
+            throw VbException(vberr::Overflow);
+        }
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         throwOpenFailure(path);
     }
-    if (file.write(bytes) != bytes.size()) {
-        throwWriteFailure(file);
-    }
+    // Formed and written in pieces through one buffer: the whole text of a
+    // long test is never held at once. The file appears only at the commit.
+    constexpr std::size_t LinesPerPiece = 16384;
+    QByteArray piece = curveCountLine(qint32(records.size()));
+    piece.reserve(qsizetype(LinesPerPiece) * 64);
+    std::size_t i = 0;
+    do {
+        const std::size_t end = std::min(records.size(), i + LinesPerPiece);
+        for (; i < end; ++i) {
+            appendCurveLine(piece, records[i]);
+        }
+        if (file.write(piece) != piece.size()) {
+            throwWriteFailure(file);
+        }
+        piece.resize(0);
+    } while (i < records.size());
     if (!file.commit()) {
         throwWriteFailure(file);
     }
+    // The rows that name the file are stored after this; the name must be as
+    // durable as they are.
+    platform::syncFolder(QFileInfo(path).absolutePath());
 }
 
 std::optional<double> curveNumber(QByteArrayView field)

@@ -41,6 +41,9 @@ inline constexpr int CurveZoneWidth = 14;
 
 // The count line: " 1523 " and CR LF (a negative count "-5 ").
 QByteArray curveCountLine(qint32 count);
+// Appends one value in "#0.0000", exactly as vb::Format writes it. Throws
+// VbException 6 for a value that is not finite.
+void appendCurveValue(QByteArray& out, double value);
 // Appends the line of one record, CR LF included. A value of 14 characters or
 // more pushes the next value to a later zone, always after at least one
 // blank. Throws VbException 6 for a value that is not finite.

@@ -215,7 +215,7 @@ bool StoredTestDeletion::purgeBatch(const QString& batchNo)
         return false;
     }
 
-    if (!err.attempt([&] { b_.db.execute(QStringLiteral("begin")); })) {
+    if (!err.attempt([&] { b_.db.begin(); })) {
         return false;
     }
     bool deleted = true;
@@ -241,12 +241,12 @@ bool StoredTestDeletion::purgeBatch(const QString& batchNo)
         });
     }
     if (deleted) {
-        deleted = err.attempt([&] { b_.db.execute(QStringLiteral("commit")); });
+        deleted = err.attempt([&] { b_.db.commit(); });
     }
     if (!deleted) {
         // The box of the failed step has been shown; a failing undo is
         // reported as this procedure's.
-        err.attempt([&] { b_.db.execute(QStringLiteral("rollback")); });
+        err.attempt([&] { b_.db.rollback(); });
         return false;
     }
 

@@ -53,12 +53,14 @@ public:
     // evaluates the selected results into ReportTable rows whose TestNo is
     // that stamp and into the result list. Called once per saved test, after
     // the curve file is written and the sample store cut at the break
-    // sample. Reports its own failures.
+    // sample. Reports its own failures, except one that keeps the rows from
+    // being stored whole: then none of them is stored and it throws
+    // VbException for the save to report.
     virtual void SaveTextinfo(float averpr, float breakpr) = 0;
 };
 
 // Records the calls, with SaveStampList as it stood then; onSave runs inside
-// each call.
+// each call (and may throw, as a failed store does).
 class TestResultStorageStandIn : public TestResultStorage {
 public:
     struct Call {

@@ -12,6 +12,7 @@
 #include "results/curveresults.h"
 
 #include <QDir>
+#include <QFile>
 #include <QScopedValueRollback>
 
 #include <limits>
@@ -75,6 +76,8 @@ void SaveTest::save()
         return;
     }
 
+    const qint32 uncut = store.SampleCount;
+    const QString earlierStamps = b_.files.SaveStampList;
     store.SampleCount = N;
     b_.files.SaveStampList = stamp;
 
@@ -83,7 +86,15 @@ void SaveTest::save()
     float breakpr = 0;
     const qint32 breakIndex = b_.curve.GetBreakPower();
     err.attempt([&] { breakpr = vb::f32(store.at(breakIndex).Force); });
-    err.attempt([&] { b_.results.SaveTextinfo(averpr, breakpr); });
+    if (!err.attempt([&] { b_.results.SaveTextinfo(averpr, breakpr); })) {
+        // The rows were rolled back: the file goes too, so that no file
+        // stands without its rows, and the run stays unsaved and whole for
+        // a retry.
+        QFile::remove(path);
+        store.SampleCount = uncut;
+        b_.files.SaveStampList = earlierStamps;
+        return;
+    }
 
     b_.DataSaved = true;
 

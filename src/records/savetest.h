@@ -65,7 +65,8 @@ public:
     // file is complete do SampleCount, SaveStampList, the rows (SaveTextinfo),
     // DataSaved, the redraw and qovform1counter follow; a file that cannot be
     // written leaves all of them as they were, so that a retry saves the
-    // same samples, and shows the error box "menuFileSave_Click".
+    // same samples, and shows the error box "menuFileSave_Click". Rows that
+    // cannot be stored whole do the same and remove the new file again.
     void menuFileSave_Click();
 
     // "yyyymmddhhmmss" of the time.

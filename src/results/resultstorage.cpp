@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace strevant::results {
 
@@ -44,6 +45,19 @@ float toSingle(double value)
     return vb::f32(value);
 }
 
+// Runs a statement of the test's rows. A failure clears what the scope holds
+// pending (the rows it was about are rolled back) and goes on to the caller.
+template <class F>
+void storeOrAbandon(ErrorScope& err, F&& statement)
+{
+    try {
+        statement();
+    } catch (...) {
+        err.clear();
+        throw;
+    }
+}
+
 } // namespace
 
 ResultStorage::ResultStorage(const ResultContext& context, const ResultSources& sources, ResultWindowPort& window,
@@ -54,6 +68,10 @@ ResultStorage::ResultStorage(const ResultContext& context, const ResultSources& 
 
 void ResultStorage::SaveTextinfo(float averpr, float breakpr)
 {
+    // The rows of the test are stored whole or not at all: the first
+    // statement that fails rolls every row of this save back and goes to the
+    // caller; what else was pending then is dropped with the rows.
+    std::optional<core::DbTransaction> rows;
     {
         ErrorScope err(context_.prompts, QStringLiteral("SaveTextinfo"));
         const device::SampleStore& store = sources_.store;
@@ -65,6 +83,8 @@ void ResultStorage::SaveTextinfo(float averpr, float breakpr)
         err.attempt([&] { TestGB = window_.standardCaption(); });
         err.attempt([&] { Name = window_.testNameCaption(); });
 
+        // Asked before the transaction begins: no write lock waits on the
+        // operator.
         if (sources_.settings.AskBreakLength == 1) {
             const auto ask = [&] {
                 err.attempt([&] {
@@ -86,7 +106,8 @@ void ResultStorage::SaveTextinfo(float averpr, float breakpr)
         err.attempt([&] { averPr = singleParam(averpr); });
         err.attempt([&] { breakPr = singleParam(breakpr); });
         err.attempt([&] { savepath = sources_.SaveStampList; });
-        err.attempt([&] {
+        storeOrAbandon(err, [&] {
+            rows.emplace(context_.db);
             context_.db.execute(QStringLiteral("insert into TestData (TestNo, TestGB, Name, area, length, exlength, "
                                                "maxPr, averPr, breakpr, savepath) values (?,?,?,?,?,?,?,?,?,?)"),
                                 {TestNo, TestGB, Name, area, length, exlength, maxPr, averPr, breakPr, savepath});
@@ -96,6 +117,7 @@ void ResultStorage::SaveTextinfo(float averpr, float breakpr)
         err.finish();
     }
     SaveFormualResule();
+    rows->commit();
 }
 
 void ResultStorage::SaveFormualResule()
@@ -108,7 +130,9 @@ void ResultStorage::SaveFormualResule()
         err.attempt([&] {
             context_.alarms.raiseAlarm(context_.sub.loadStr(QStringLiteral("system"), QStringLiteral("DataErr ")), 3);
         });
-        return;
+        // Without the catalogue the test would be stored without its results.
+        err.clear();
+        throw;
     }
 
     const CurveResults curve(sources_.store, sources_.specimen, sources_.settings, context_.prompts);
@@ -118,7 +142,7 @@ void ResultStorage::SaveFormualResule()
         const CatalogueRow& row = rows[i];
         const ResultText result =
             evaluateResult(row.resultNumber(), curve, forceUnitFactor, sources_.batch.SpecimenSerial, err);
-        err.attempt([&] {
+        storeOrAbandon(err, [&] {
             context_.db.execute(QStringLiteral("insert into ReportTable "
                                                "([titalName],[prjName],[resultv],[formula],[note],[TestNo]) "
                                                "values (?,?,?,?,?,?)"),

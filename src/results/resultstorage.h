@@ -63,16 +63,21 @@ public:
 
     // Writes the TestData row (asking for the length after fracture first
     // when AskBreakLength is 1), shows the "SaveTextinfo" box of its own
-    // failures, then runs SaveFormualResule in every case. averpr is the mean
-    // force between the chart markers, breakpr the force of the break sample
-    // (N).
+    // failures, then runs SaveFormualResule. averpr is the mean force between
+    // the chart markers, breakpr the force of the break sample (N).
+    //
+    // The TestData row and the ReportTable rows are one transaction: when a
+    // statement of them fails (the catalogue query included), none of them
+    // is stored and the engine's error is thrown (VbException) for the
+    // caller to report; the boxes of this save then show nothing else.
     void SaveTextinfo(float averpr, float breakpr);
 
     // Evaluates every checked catalogue row into one ReportTable row and the
     // value column of the matching list row. A failed catalogue query raises
-    // the alarm "system"/"DataErr " of kind 3 and stores nothing; a failure
-    // of one result leaves that result as far as it got and the rest run on,
-    // reported in the "SaveFormualResule" box.
+    // the alarm "system"/"DataErr " of kind 3 and throws; so does a refused
+    // insert, leaving the rest unevaluated. A failed computation leaves that
+    // result as far as it got and the rest run on, reported in the
+    // "SaveFormualResule" box.
     void SaveFormualResule();
 
 private:

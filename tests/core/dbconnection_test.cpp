@@ -236,6 +236,58 @@ TEST_F(DbConnectionTest, LockedDatabaseFailsAfterTheCommandTimeOut)
     db.execute(QStringLiteral("COMMIT"));
 }
 
+TEST_F(DbConnectionTest, TransactionKeepsItsRowsOnlyWhenCommitted)
+{
+    const auto rows = [&] {
+        return db.execute(QStringLiteral("select affair from OperRec order by affair")).RecordCount();
+    };
+    const auto insert = [&](const char* text) {
+        db.execute(QStringLiteral("insert into OperRec (affair) values (?)"), {QString::fromLatin1(text)});
+    };
+    {
+        DbTransaction t(db);
+        EXPECT_TRUE(db.inTransaction());
+        insert("kept 1");
+        insert("kept 2");
+        t.commit();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(rows(), 2);
+
+    // Leaving the scope without commit, and an exception passing through,
+    // undo every statement of the scope.
+    {
+        DbTransaction t(db);
+        insert("dropped");
+    }
+    EXPECT_EQ(rows(), 2);
+    const auto error = errorOf([&] {
+        DbTransaction t(db);
+        insert("dropped");
+        db.execute(QStringLiteral("insert into NoSuchTable (a) values (1)"));
+        t.commit();
+    });
+    EXPECT_EQ(error.number, vberr::DatabaseError);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(rows(), 2);
+
+    // One transaction at a time; commit and rollback need one.
+    db.begin();
+    EXPECT_EQ(errorOf([&] { db.begin(); }).number, vberr::DatabaseError);
+    db.rollback();
+    EXPECT_EQ(errorOf([&] { db.commit(); }).number, vberr::DatabaseError);
+    EXPECT_EQ(errorOf([&] { db.rollback(); }).number, vberr::DatabaseError);
+}
+
+TEST_F(DbConnectionTest, TransactionTakesTheWriteLockAtItsBegin)
+{
+    DbConnection other;
+    other.open(path, Key, DbConnection::OpenMode::Existing, {15000, 200});
+    DbTransaction held(db);
+    EXPECT_EQ(errorOf([&] { DbTransaction t(other); }).description, QStringLiteral("database is locked"));
+    EXPECT_FALSE(other.inTransaction());
+}
+
 // ------------------------------------------------------------------ schema
 
 namespace {

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
+#include <random>
 #include <limits>
 #include <vector>
 
@@ -22,6 +24,7 @@ using strevant::device::SampleStore;
 using strevant::platform::ProgramFolder;
 using strevant::platform::VbException;
 using strevant::test::TempFolder;
+namespace vb = strevant::platform::vb;
 namespace vberr = strevant::platform::vberr;
 
 namespace {
@@ -93,6 +96,114 @@ TEST(CurveFileWrite, ValuesStandInZonesOfFourteenColumns)
     for (const Case& c : cases) {
         EXPECT_EQ(lineOf(c.record), c.line);
     }
+}
+
+// The writer's own "#0.0000" formatter gives Format's text to the byte.
+QByteArray writtenValue(double value)
+{
+    QByteArray out;
+    appendCurveValue(out, value);
+    return out;
+}
+QByteArray formatted(double value)
+{
+    return vb::Format(value, QStringLiteral("#0.0000"), vb::DecimalSign::Point).toLatin1();
+}
+
+TEST(CurveFileWrite, ValueTextIsFormatsToTheByte)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Zeros and tiny values: never "-0.0000".
+        {0.0, "0.0000"},
+        {-0.0, "0.0000"},
+        {-1e-300, "0.0000"},
+        {-4.9e-324, "0.0000"},
+        {-0.00001, "0.0000"},
+        {-0.00004, "0.0000"},
+        {-0.0000499999, "0.0000"},
+        // Halves on the 15 digit form go away from zero.
+        {0.00005, "0.0001"},
+        {-0.00005, "-0.0001"},
+        {0.00015, "0.0002"},
+        {1.00005, "1.0001"},
+        {-2.67535, "-2.6754"},
+        {1234.56785, "1234.5679"},
+        {0.99995, "1.0000"},
+        {-9.99995, "-10.0000"},
+        {99999.99995, "100000.0000"},
+        {9.99999999999999e-5, "0.0001"},
+        // A binary value just below the half whose 15 digits are the half.
+        {std::nextafter(0.00125, 0.0), "0.0013"},
+        {1.000030517578125, "1.0000"}, // 1 + 2^-15: a tie in the 16th digit
+        // Large values, on both sides of where the general formatter takes over.
+        {1e9, "1000000000.0000"},
+        {-123456789.5, "-123456789.5000"},
+        {9999999999.9999, "9999999999.9999"},
+        {9999999999.99995, "10000000000.0000"},
+        {1e10, "10000000000.0000"},
+        {-1.5e15, "-1500000000000000.0000"},
+        {123456789012345678.0, "123456789012346000.0000"},
+        // Single-precision values as the store holds them.
+        {double(0.1f), "0.1000"},
+        {double(12.3f), "12.3000"},
+        {double(-3.14159f), "-3.1416"},
+        {double(2.00005f), "2.0001"}, // 2.0000500679...
+        {double(1e-5f), "0.0000"},
+        {double(16777217.0f), "16777216.0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(writtenValue(c.value), QByteArray(c.text));
+        EXPECT_EQ(writtenValue(c.value), formatted(c.value));
+    }
+    for (const double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        try {
+            writtenValue(bad);
+            ADD_FAILURE() << "no error for " << bad;
+        } catch (const VbException& e) {
+            EXPECT_EQ(e.error().number, vberr::Overflow);
+        }
+    }
+}
+
+TEST(CurveFileWrite, ValueTextIsFormatsOnAMillionRandomValues)
+{
+    std::mt19937_64 random(0x5eed14);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-9, 11);
+    std::uniform_int_distribution<int> units(-99999999, 99999999);
+    std::uniform_int_distribution<int> shape(0, 3);
+    int differences = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        double v = 0;
+        switch (shape(random)) {
+        case 0: // any magnitude
+            v = mantissa(random) * std::pow(10.0, exponent(random));
+            break;
+        case 1: // exactly a half of the last decimal, and its neighbours
+            v = (units(random) + 0.5) / 10000.0;
+            v = std::nextafter(v, i % 3 == 0 ? -1e300 : (i % 3 == 1 ? 1e300 : v));
+            break;
+        case 2: // single precision
+            v = double(float(mantissa(random) * std::pow(10.0, exponent(random) % 8)));
+            break;
+        default: // a value with five decimals
+            v = units(random) / 100000.0;
+            break;
+        }
+        if (random() & 1) {
+            v = -v;
+        }
+        if (writtenValue(v) != formatted(v) && ++differences <= 10) {
+            ADD_FAILURE() << std::setprecision(17) << v << ": " << writtenValue(v).toStdString() << " instead of "
+                          << formatted(v).toStdString();
+        }
+    }
+    EXPECT_EQ(differences, 0);
 }
 
 TEST(CurveFileWrite, DecimalSignIsAPointWhateverTheLocale)

@@ -4,6 +4,7 @@
 #include "resultfixture.h"
 
 #include "platform/deferrederror.h"
+#include "platform/vberrors.h"
 #include "results/resultlist.h"
 #include "results/resultstorage.h"
 
@@ -188,10 +189,13 @@ TEST_F(ResultStorageTest, AFailedCatalogueQueryRaisesAKindThreeAlarmAndStoresNoR
     addEntries({{5, QStringLiteral("F")}});
     db.execute(QStringLiteral("drop table FormulaInfo2"));
 
-    storage.SaveTextinfo(1, 2);
+    // The save is stored whole or not at all: the test row goes too, and the
+    // failure goes to the save's own box.
+    EXPECT_THROW(storage.SaveTextinfo(1, 2), strevant::platform::VbException);
 
-    EXPECT_EQ(testDataRows().size(), 1); // the test row is written before
+    EXPECT_TRUE(testDataRows().isEmpty());
     EXPECT_TRUE(reportRows().isEmpty());
+    EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(alarmLines(), QStringList{QStringLiteral("3;") + text("system", "DataErr ")});
     EXPECT_EQ(alarmState.QovErrorType, 3);
     EXPECT_TRUE(errorBoxes().isEmpty());
