@@ -2,11 +2,12 @@
 
 #include "admin/aboutinfo.h"
 #include "admin/admincontext.h"
-#include "platform/deferrederror.h"
 #include "platform/controlhost.h"
+#include "platform/controls.h"
+#include "platform/deferrederror.h"
+#include "platform/programname.h"
 #include "platform/prompts.h"
 #include "platform/screenunits.h"
-#include "setup/controls.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -20,14 +21,13 @@
 namespace strevant::admin {
 
 using platform::ErrorScope;
-namespace ctl = setup;
 
 namespace {
 const QString Section = QStringLiteral("About");
 
 QLabel* titleLabel(QWidget* parent, const QString& name, const QRect& place, platform::OleColor colour)
 {
-    auto* label = ctl::addLabel(parent, name, QStringLiteral("Strevant"), place);
+    auto* label = platform::addLabel(parent, name, platform::ProgramName, place);
     platform::ControlFont font;
     font.name = QStringLiteral("Arial");
     font.size = 15;
@@ -44,12 +44,12 @@ void etchedLine(QWidget* parent, int y)
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(ctl::twipsRect(360, y, 2760, 30));
+    line->setGeometry(platform::twipsRect(360, y, 2760, 30));
 }
 
 QLabel* linkLabel(QWidget* parent, const QString& name, const QString& text, int top)
 {
-    auto* label = ctl::addLabel(parent, name, text, ctl::twipsRect(360, top, 2880, 255));
+    auto* label = platform::addLabel(parent, name, text, platform::twipsRect(360, top, 2880, 255));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, platform::toQColor(0xFF0000u));
     label->setPalette(palette);
@@ -93,47 +93,47 @@ QImage frmAbout::iconImage()
 
 void frmAbout::buildControls()
 {
-    ctl::makeFixedDialog(*this, QStringLiteral("frmAbout"), QStringLiteral("关于系统"), 3630, 4665);
+    platform::makeFixedDialog(*this, QStringLiteral("frmAbout"), QStringLiteral("关于系统"), 3630, 4665);
     setWindowIcon(QIcon(QPixmap::fromImage(iconImage())));
 
     picComInfo = new QWidget(this);
     picComInfo->setObjectName(QStringLiteral("picComInfo"));
-    picComInfo->setGeometry(ctl::twipsRect(0, 0, 3630, 1080));
+    picComInfo->setGeometry(platform::twipsRect(0, 0, 3630, 1080));
     picComInfo->setAutoFillBackground(true);
     QPalette banner = picComInfo->palette();
     banner.setColor(QPalette::Window, platform::toQColor(0xCAA68Au));
     picComInfo->setPalette(banner);
     // The shadow first, so that the title lies over it.
-    Label1 = titleLabel(picComInfo, QStringLiteral("Label1"), ctl::twipsRect(120 + 60, 300 + 30, 3390, 480), 0x808080u);
-    Label5 = titleLabel(picComInfo, QStringLiteral("Label5"), ctl::twipsRect(120, 300, 3390, 480), 0xFF0000u);
+    Label1 = titleLabel(picComInfo, QStringLiteral("Label1"), platform::twipsRect(120 + 60, 300 + 30, 3390, 480), 0x808080u);
+    Label5 = titleLabel(picComInfo, QStringLiteral("Label5"), platform::twipsRect(120, 300, 3390, 480), 0xFF0000u);
     Label5->setCursor(Qt::PointingHandCursor);
     Label5->installEventFilter(this);
 
     Frame1 = new QWidget(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(ctl::twipsRect(0, 1080, 3630, 2880));
+    Frame1->setGeometry(platform::twipsRect(0, 1080, 3630, 2880));
     Frame1->setMouseTracking(true);
     Frame1->installEventFilter(this);
     imgico = new QLabel(Frame1);
     imgico->setObjectName(QStringLiteral("imgico"));
-    imgico->setGeometry(ctl::twipsRect(360, 120 + 240 - 120, 480, 480));
+    imgico->setGeometry(platform::twipsRect(360, 120 + 240 - 120, 480, 480));
     imgico->setPixmap(QPixmap::fromImage(iconImage()));
-    labsysver = ctl::addLabel(Frame1, QStringLiteral("labsysver"), QStringLiteral("系统版本号"),
-                              ctl::twipsRect(960, 360, 2520, 255));
-    Label2 = ctl::addLabel(Frame1, QStringLiteral("Label2"), QStringLiteral("SN:2014.10.19V"),
-                           ctl::twipsRect(960, 660, 2520, 255));
+    labsysver = platform::addLabel(Frame1, QStringLiteral("labsysver"), QStringLiteral("系统版本号"),
+                              platform::twipsRect(960, 360, 2520, 255));
+    Label2 = platform::addLabel(Frame1, QStringLiteral("Label2"), QStringLiteral("SN:2014.10.19V"),
+                           platform::twipsRect(960, 660, 2520, 255));
     etchedLine(Frame1, 1320 - 1080);
-    labSoftware = ctl::addLabel(Frame1, QStringLiteral("Label3"), QStringLiteral("软件："),
-                                ctl::twipsRect(360, 1080, 2880, 255));
-    labComputer = ctl::addLabel(Frame1, QStringLiteral("Label4"), QStringLiteral("计算机名称"),
-                                ctl::twipsRect(360, 1380, 2880, 255));
+    labSoftware = platform::addLabel(Frame1, QStringLiteral("Label3"), QStringLiteral("软件："),
+                                platform::twipsRect(360, 1080, 2880, 255));
+    labComputer = platform::addLabel(Frame1, QStringLiteral("Label4"), QStringLiteral("计算机名称"),
+                                platform::twipsRect(360, 1380, 2880, 255));
     etchedLine(Frame1, 2760 - 1080);
     labaddress = linkLabel(Frame1, QStringLiteral("labaddress"), addressText(), 1920);
     labemail = linkLabel(Frame1, QStringLiteral("labemail"), emailText(), 2280);
     labaddress->installEventFilter(this);
     labemail->installEventFilter(this);
 
-    cmdOk = ctl::addButton(this, QStringLiteral("cmdOk"), QStringLiteral("确定"), ctl::twipsRect(2280, 4140, 1095, 375));
+    cmdOk = platform::addButton(this, QStringLiteral("cmdOk"), QStringLiteral("确定"), platform::twipsRect(2280, 4140, 1095, 375));
     cmdOk->setDefault(true);
     connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
 }

@@ -3,11 +3,11 @@
 #include "admin/admincontext.h"
 #include "admin/adminwidgets.h"
 #include "admin/frmlogin.h"
-#include "platform/deferrederror.h"
 #include "platform/controlhost.h"
+#include "platform/controls.h"
+#include "platform/deferrederror.h"
 #include "platform/prompts.h"
 #include "platform/screenunits.h"
-#include "setup/controls.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -25,7 +25,6 @@ namespace strevant::admin {
 
 using platform::ErrorScope;
 using platform::MsgIcon;
-namespace ctl = setup;
 
 namespace {
 const QString Section = QStringLiteral("Admin");
@@ -59,53 +58,53 @@ QImage frmAdmin::userImage()
 
 void frmAdmin::buildControls()
 {
-    ctl::makeFixedDialog(*this, QStringLiteral("frmAdmin"), QString(), 6255, 5850);
+    platform::makeFixedDialog(*this, QStringLiteral("frmAdmin"), QString(), 6255, 5850);
     setWindowIcon(QIcon(QPixmap::fromImage(userImage())));
 
-    Frame1 = ctl::addFrame(this, QStringLiteral("Frame1"), {}, ctl::twipsRect(120, 120, 6015, 4455));
-    lvstAdmini = ctl::addReportList(Frame1, QStringLiteral("lvstAdmini"), ctl::twipsRect(120, 360, 3255, 3975));
-    Frame2 = ctl::addFrame(Frame1, QStringLiteral("Frame2"), {}, ctl::twipsRect(3480, 360, 2415, 2055));
-    Label1 = ctl::addLabel(Frame2, QStringLiteral("Label1"), {}, ctl::twipsRect(120, 330, 705, 285));
-    txtuserid = ctl::addTextBox(Frame2, QStringLiteral("txtuserid"), ctl::twipsRect(840, 240, 1455, 285));
+    Frame1 = platform::addFrame(this, QStringLiteral("Frame1"), {}, platform::twipsRect(120, 120, 6015, 4455));
+    lvstAdmini = platform::addReportList(Frame1, QStringLiteral("lvstAdmini"), platform::twipsRect(120, 360, 3255, 3975));
+    Frame2 = platform::addFrame(Frame1, QStringLiteral("Frame2"), {}, platform::twipsRect(3480, 360, 2415, 2055));
+    Label1 = platform::addLabel(Frame2, QStringLiteral("Label1"), {}, platform::twipsRect(120, 330, 705, 285));
+    txtuserid = platform::addTextBox(Frame2, QStringLiteral("txtuserid"), platform::twipsRect(840, 240, 1455, 285));
     txtuserid->setMaxLength(6);
     txtuserid->setEnabled(false);
-    Label2 = ctl::addLabel(Frame2, QStringLiteral("Label2"), {}, ctl::twipsRect(120, 705, 705, 285));
-    txtusername = ctl::addTextBox(Frame2, QStringLiteral("txtusername"), ctl::twipsRect(840, 630, 1455, 285));
+    Label2 = platform::addLabel(Frame2, QStringLiteral("Label2"), {}, platform::twipsRect(120, 705, 705, 285));
+    txtusername = platform::addTextBox(Frame2, QStringLiteral("txtusername"), platform::twipsRect(840, 630, 1455, 285));
     txtusername->setMaxLength(12);
-    Label3 = ctl::addLabel(Frame2, QStringLiteral("Label3"), {}, ctl::twipsRect(120, 1230, 705, 285));
-    txtpwd1 = ctl::addTextBox(Frame2, QStringLiteral("txtpwd1"), ctl::twipsRect(840, 1200, 1335, 285));
-    Label4 = ctl::addLabel(Frame2, QStringLiteral("Label4"), {}, ctl::twipsRect(120, 1590, 705, 285));
-    txtpwd2 = ctl::addTextBox(Frame2, QStringLiteral("txtpwd2"), ctl::twipsRect(840, 1560, 1335, 285));
+    Label3 = platform::addLabel(Frame2, QStringLiteral("Label3"), {}, platform::twipsRect(120, 1230, 705, 285));
+    txtpwd1 = platform::addTextBox(Frame2, QStringLiteral("txtpwd1"), platform::twipsRect(840, 1200, 1335, 285));
+    Label4 = platform::addLabel(Frame2, QStringLiteral("Label4"), {}, platform::twipsRect(120, 1590, 705, 285));
+    txtpwd2 = platform::addTextBox(Frame2, QStringLiteral("txtpwd2"), platform::twipsRect(840, 1560, 1335, 285));
     for (QLineEdit* box : {txtpwd1, txtpwd2}) {
         makePasswordBox(box, PasswordMaxLength);
     }
     for (QLineEdit* box : {txtusername, txtpwd1, txtpwd2}) {
         dropApostrophes(box);
     }
-    Frame3 = ctl::addFrame(Frame1, QStringLiteral("Frame3"), {}, ctl::twipsRect(3480, 2520, 2415, 1815));
+    Frame3 = platform::addFrame(Frame1, QStringLiteral("Frame3"), {}, platform::twipsRect(3480, 2520, 2415, 1815));
     const int checkTops[3] = {360, 840, 1320};
     const int checkWidths[3] = {1935, 1935, 2055};
     for (int i = 0; i < 3; ++i) {
-        chkManage[i] = ctl::addCheckBox(Frame3, QStringLiteral("chkManage(%1)").arg(i), {},
-                                        ctl::twipsRect(240, checkTops[i], std::min(checkWidths[i], 2100), 255));
+        chkManage[i] = platform::addCheckBox(Frame3, QStringLiteral("chkManage(%1)").arg(i), {},
+                                        platform::twipsRect(240, checkTops[i], std::min(checkWidths[i], 2100), 255));
     }
 
-    cmdAdd = ctl::addButton(this, QStringLiteral("cmdAdd"), {}, ctl::twipsRect(720, 4680, 1095, 375));
-    cmdModify = ctl::addButton(this, QStringLiteral("cmdModify"), {}, ctl::twipsRect(2040, 4680, 1095, 375));
-    cmdDel = ctl::addButton(this, QStringLiteral("cmdDel"), {}, ctl::twipsRect(3360, 4680, 1095, 375));
-    cmdsave = ctl::addButton(this, QStringLiteral("cmdsave"), {}, ctl::twipsRect(4680, 4680, 1095, 375));
+    cmdAdd = platform::addButton(this, QStringLiteral("cmdAdd"), {}, platform::twipsRect(720, 4680, 1095, 375));
+    cmdModify = platform::addButton(this, QStringLiteral("cmdModify"), {}, platform::twipsRect(2040, 4680, 1095, 375));
+    cmdDel = platform::addButton(this, QStringLiteral("cmdDel"), {}, platform::twipsRect(3360, 4680, 1095, 375));
+    cmdsave = platform::addButton(this, QStringLiteral("cmdsave"), {}, platform::twipsRect(4680, 4680, 1095, 375));
 
     auto* line = new QFrame(this);
     line->setObjectName(QStringLiteral("Line2"));
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(ctl::twipsRect(120, 5145, 6000, 30));
+    line->setGeometry(platform::twipsRect(120, 5145, 6000, 30));
 
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(ctl::twipsRect(120, 5280, 480, 480));
+    Image2->setGeometry(platform::twipsRect(120, 5280, 480, 480));
     Image2->setPixmap(QPixmap::fromImage(frmLogIn::iconImage()));
-    txtMsg = ctl::addTextBox(this, QStringLiteral("txtMsg"), ctl::twipsRect(720, 5400, 3735, 285));
+    txtMsg = platform::addTextBox(this, QStringLiteral("txtMsg"), platform::twipsRect(720, 5400, 3735, 285));
     txtMsg->setReadOnly(true);
     txtMsg->setFrame(false);
     txtMsg->setFocusPolicy(Qt::NoFocus);
@@ -117,7 +116,7 @@ void frmAdmin::buildControls()
     palette.setColor(QPalette::Base, platform::toQColor(0x8000000Fu));
     palette.setColor(QPalette::Text, platform::toQColor(0xFF0000u));
     txtMsg->setPalette(palette);
-    cmdClose = ctl::addButton(this, QStringLiteral("cmdClose"), {}, ctl::twipsRect(4800, 5280, 1095, 375));
+    cmdClose = platform::addButton(this, QStringLiteral("cmdClose"), {}, platform::twipsRect(4800, 5280, 1095, 375));
 
     connect(txtuserid, &QLineEdit::textChanged, this, [this](const QString& text) {
         // Anything but the digits 0 to 9 empties the box.
@@ -157,7 +156,7 @@ void frmAdmin::Form_Load()
     cmdsave->setText(text("Ctr14"));
     cmdClose->setText(text("Ctr19"));
     txtMsg->setText(text("Ctr15"));
-    ctl::setColumns(lvstAdmini, {text("Ctr4"), text("Ctr5"), text("Ctr13")}, {840, 1200, 800});
+    platform::setColumns(lvstAdmini, {text("Ctr4"), text("Ctr5"), text("Ctr13")}, {840, 1200, 800});
     ShowAdmini();
     if (lvstAdmini->topLevelItemCount() > 0) {
         lvstAdmini->setCurrentItem(lvstAdmini->topLevelItem(0));

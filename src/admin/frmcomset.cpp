@@ -1,11 +1,12 @@
 #include "admin/frmcomset.h"
 
 #include "admin/admincontext.h"
+#include "platform/controls.h"
 #include "platform/deferrederror.h"
+#include "platform/programname.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "platform/vberrors.h"
-#include "setup/controls.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,7 +17,6 @@
 namespace strevant::admin {
 
 using platform::ErrorScope;
-namespace ctl = setup;
 
 namespace {
 const QString Section = QStringLiteral("Comset");
@@ -24,7 +24,7 @@ const QString Section = QStringLiteral("Comset");
 // The entry of the text, or nothing chosen when the list has none.
 void chooseStored(QComboBox* list, const QString& text)
 {
-    if (!ctl::chooseItem(list, text)) {
+    if (!platform::chooseItem(list, text)) {
         list->setCurrentIndex(-1);
     }
 }
@@ -42,12 +42,12 @@ frmComset::~frmComset() = default;
 
 void frmComset::buildControls()
 {
-    ctl::makeFixedDialog(*this, QStringLiteral("frmComset"), QStringLiteral("串口设置"), 6210, 4230);
-    Frame1 = ctl::addFrame(this, QStringLiteral("Frame1"), QStringLiteral("串口设置"), ctl::twipsRect(120, 120, 3135, 3375));
+    platform::makeFixedDialog(*this, QStringLiteral("frmComset"), QStringLiteral("串口设置"), 6210, 4230);
+    Frame1 = platform::addFrame(this, QStringLiteral("Frame1"), QStringLiteral("串口设置"), platform::twipsRect(120, 120, 3135, 3375));
     const auto row = [this](QLabel*& label, QComboBox*& list, const char* labelName, const char* listName,
                             const QString& caption, int top, const QStringList& entries) {
-        label = ctl::addLabel(Frame1, QString::fromLatin1(labelName), caption, ctl::twipsRect(240, top + 40, 1200, 300));
-        list = ctl::addDropDownList(Frame1, QString::fromLatin1(listName), ctl::twipsRect(1440, top, 1455, 315));
+        label = platform::addLabel(Frame1, QString::fromLatin1(labelName), caption, platform::twipsRect(240, top + 40, 1200, 300));
+        list = platform::addDropDownList(Frame1, QString::fromLatin1(listName), platform::twipsRect(1440, top, 1455, 315));
         list->addItems(entries);
         list->setCurrentIndex(-1);
     };
@@ -69,12 +69,12 @@ void frmComset::buildControls()
 
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(ctl::twipsRect(3375, 240, 2715, 3255));
+    List1->setGeometry(platform::twipsRect(3375, 240, 2715, 3255));
 
-    cmdsave = ctl::addButton(this, QStringLiteral("cmdsave"), QStringLiteral("确定"), ctl::twipsRect(1800, 3660, 1215, 405));
+    cmdsave = platform::addButton(this, QStringLiteral("cmdsave"), QStringLiteral("确定"), platform::twipsRect(1800, 3660, 1215, 405));
     cmdsave->setDefault(true);
-    cmdcancel = ctl::addButton(this, QStringLiteral("cmdcancel"), QStringLiteral("取消"),
-                               ctl::twipsRect(3360, 3660, 1215, 405));
+    cmdcancel = platform::addButton(this, QStringLiteral("cmdcancel"), QStringLiteral("取消"),
+                               platform::twipsRect(3360, 3660, 1215, 405));
     connect(cmdsave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdcancel, &QPushButton::clicked, this, [this] { cmdcancel_Click(); });
 }
@@ -109,7 +109,7 @@ void frmComset::CommandRead232()
     const std::optional<QStringList> ports = ports_();
     if (!ports) {
         ctx_.prompts.message(QStringLiteral("Cannot open key"), platform::MsgIcon::None,
-                             QString::fromLatin1(platform::SettingsStore::ApplicationName));
+                             platform::ProgramName);
         return;
     }
     cmbcom->clear();

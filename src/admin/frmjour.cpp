@@ -7,9 +7,9 @@
 #include "panels/csspanel.h"
 #include "platform/activation.h"
 #include "platform/controlhost.h"
+#include "platform/controls.h"
 #include "platform/deferrederror.h"
 #include "platform/prompts.h"
-#include "setup/controls.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,7 +28,6 @@ namespace strevant::admin {
 
 using platform::ErrorScope;
 using platform::MsgIcon;
-namespace ctl = setup;
 
 namespace {
 const QString Section = QStringLiteral("Jour");
@@ -112,7 +111,7 @@ QImage frmJour::lineImage()
 
 void frmJour::buildControls()
 {
-    ctl::makeFixedDialog(*this, QStringLiteral("frmJour"), QString(), 10290, 6390);
+    platform::makeFixedDialog(*this, QStringLiteral("frmJour"), QString(), 10290, 6390);
     setWindowIcon(QIcon(QPixmap::fromImage(lineImage())));
     QPalette back = palette();
     back.setColor(QPalette::Window, platform::toQColor(0x8000000Au));
@@ -120,7 +119,7 @@ void frmJour::buildControls()
 
     tlbOpen = new QToolBar(this);
     tlbOpen->setObjectName(QStringLiteral("tlbOpen"));
-    tlbOpen->setGeometry(ctl::twipsRect(165, 45, 3500, 330));
+    tlbOpen->setGeometry(platform::twipsRect(165, 45, 3500, 330));
     tlbOpen->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tlbOpen->setIconSize(QSize(16, 16));
     btnDel = tlbOpen->addAction(toolIcon(QColor(200, 40, 40), 0), QString());
@@ -132,44 +131,44 @@ void frmJour::buildControls()
     connect(btnDel, &QAction::triggered, this, [this] { tlbOpen_ButtonClick(QStringLiteral("btnDel")); });
     connect(btnPrint, &QAction::triggered, this, [this] { tlbOpen_ButtonClick(QStringLiteral("btnPrint")); });
     connect(btnExit, &QAction::triggered, this, [this] { tlbOpen_ButtonClick(QStringLiteral("btnExit")); });
-    panCount = addPanel(this, QStringLiteral("panCount"), ctl::twipsRect(165 + 3720, 60, 6255, 300), false);
+    panCount = addPanel(this, QStringLiteral("panCount"), platform::twipsRect(165 + 3720, 60, 6255, 300), false);
     panCount->putAlignment(2);
 
-    panRec = addPanel(this, QStringLiteral("panRec"), ctl::twipsRect(50, 480, 2005, 375), true);
+    panRec = addPanel(this, QStringLiteral("panRec"), platform::twipsRect(50, 480, 2005, 375), true);
     panRec->putCaption(QStringLiteral("第一步：选定时段"));
-    CSSPanel2 = addPanel(this, QStringLiteral("CSSPanel2"), ctl::twipsRect(60, 840, 1995, 975), false);
-    Label1 = ctl::addLabel(CSSPanel2, QStringLiteral("Label1"), {}, ctl::twipsRect(120, 180, 360, 315));
+    CSSPanel2 = addPanel(this, QStringLiteral("CSSPanel2"), platform::twipsRect(60, 840, 1995, 975), false);
+    Label1 = platform::addLabel(CSSPanel2, QStringLiteral("Label1"), {}, platform::twipsRect(120, 180, 360, 315));
     dtpSDate = new QDateEdit(CSSPanel2);
     dtpSDate->setObjectName(QStringLiteral("dtpSDate"));
-    dtpSDate->setGeometry(ctl::twipsRect(480, 120, 1335, 315));
+    dtpSDate->setGeometry(platform::twipsRect(480, 120, 1335, 315));
     dtpSDate->setCalendarPopup(true);
-    Label2 = ctl::addLabel(CSSPanel2, QStringLiteral("Label2"), {}, ctl::twipsRect(120, 600, 360, 315));
+    Label2 = platform::addLabel(CSSPanel2, QStringLiteral("Label2"), {}, platform::twipsRect(120, 600, 360, 315));
     dtpEDate = new QDateEdit(CSSPanel2);
     dtpEDate->setObjectName(QStringLiteral("dtpEDate"));
-    dtpEDate->setGeometry(ctl::twipsRect(480, 540, 1335, 315));
+    dtpEDate->setGeometry(platform::twipsRect(480, 540, 1335, 315));
     dtpEDate->setCalendarPopup(true);
     for (QDateEdit* date : {dtpSDate, dtpEDate}) {
         date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
 
-    CSSPanel3 = addPanel(this, QStringLiteral("CSSPanel3"), ctl::twipsRect(50, 1800, 2005, 375), true);
-    CSSPanel1 = addPanel(this, QStringLiteral("CSSPanel1"), ctl::twipsRect(60, 2160, 1995, 960), false);
-    Label3 = ctl::addLabel(CSSPanel1, QStringLiteral("Label3"), {}, ctl::twipsRect(240, 120, 1600, 315));
-    cmbUser = ctl::addDropDownList(CSSPanel1, QStringLiteral("cmbUser"), ctl::twipsRect(480, 480, 1335, 315));
+    CSSPanel3 = addPanel(this, QStringLiteral("CSSPanel3"), platform::twipsRect(50, 1800, 2005, 375), true);
+    CSSPanel1 = addPanel(this, QStringLiteral("CSSPanel1"), platform::twipsRect(60, 2160, 1995, 960), false);
+    Label3 = platform::addLabel(CSSPanel1, QStringLiteral("Label3"), {}, platform::twipsRect(240, 120, 1600, 315));
+    cmbUser = platform::addDropDownList(CSSPanel1, QStringLiteral("cmbUser"), platform::twipsRect(480, 480, 1335, 315));
 
-    panUser = addPanel(this, QStringLiteral("panUser"), ctl::twipsRect(50, 3120, 2005, 375), true);
-    panSpace = addPanel(this, QStringLiteral("panSpace"), ctl::twipsRect(60, 3480, 1995, 2775), false);
+    panUser = addPanel(this, QStringLiteral("panUser"), platform::twipsRect(50, 3120, 2005, 375), true);
+    panSpace = addPanel(this, QStringLiteral("panSpace"), platform::twipsRect(60, 3480, 1995, 2775), false);
     const int tops[4] = {240, 690, 1140, 1590};
     for (int i = 0; i < 4; ++i) {
-        optSpace[i] = ctl::addOption(panSpace, QStringLiteral("optSpace(%1)").arg(i), {},
-                                     ctl::twipsRect(180, tops[i], 1755, 315));
+        optSpace[i] = platform::addOption(panSpace, QStringLiteral("optSpace(%1)").arg(i), {},
+                                     platform::twipsRect(180, tops[i], 1755, 315));
         connect(optSpace[i], &QRadioButton::clicked, this, [this, i] { optSpace_Click(i); });
     }
     optSpace[1]->setChecked(true);
-    cmdRefresh = ctl::addButton(panSpace, QStringLiteral("cmdRefresh"), {}, ctl::twipsRect(240, 2160, 1575, 375));
+    cmdRefresh = platform::addButton(panSpace, QStringLiteral("cmdRefresh"), {}, platform::twipsRect(240, 2160, 1575, 375));
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
 
-    lsvJourRec = ctl::addReportList(this, QStringLiteral("lsvJourRec"), ctl::twipsRect(2160, 480, 7995, 5775));
+    lsvJourRec = platform::addReportList(this, QStringLiteral("lsvJourRec"), platform::twipsRect(2160, 480, 7995, 5775));
     platform::ControlFont listFont;
     listFont.name = QStringLiteral("宋体");
     listFont.size = 9;
@@ -197,7 +196,7 @@ void frmJour::Form_Load()
     btnPrint->setText(text("Ctr6"));
     btnExit->setText(text("Ctr7"));
     panCount->putCaption(text("Ctr8") + QStringLiteral("0"));
-    ctl::setColumns(lsvJourRec, {text("Ctr9"), text("Ctr10"), text("Ctr11"), text("Ctr12"), text("Ctr14"), text("Ctr13")},
+    platform::setColumns(lsvJourRec, {text("Ctr9"), text("Ctr10"), text("Ctr11"), text("Ctr12"), text("Ctr14"), text("Ctr13")},
                     {900, 1080, 1080, 1080, 1890, 1565});
     panUser->putCaption(text("Ctr15"));
     cmdRefresh->setText(text("Ctr16"));

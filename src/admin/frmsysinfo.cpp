@@ -2,11 +2,11 @@
 
 #include "admin/admincontext.h"
 #include "platform/activation.h"
+#include "platform/controls.h"
 #include "platform/deferrederror.h"
 #include "platform/screenunits.h"
 #include "platform/vb.h"
 #include "platform/vberrors.h"
-#include "setup/controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +22,6 @@
 namespace strevant::admin {
 
 using platform::ErrorScope;
-namespace ctl = setup;
 
 // A picture box filled with one colour; a click opens the colour dialog.
 class ColourBox : public QLabel {
@@ -68,14 +67,14 @@ frmSysInfo::~frmSysInfo() = default;
 
 void frmSysInfo::buildControls()
 {
-    ctl::makeFixedDialog(*this, QStringLiteral("frmSysInfo"), QStringLiteral("系统设置"), 3870, 4485);
+    platform::makeFixedDialog(*this, QStringLiteral("frmSysInfo"), QStringLiteral("系统设置"), 3870, 4485);
 
-    frameCompany = ctl::addFrame(this, QStringLiteral("Frame1"), QStringLiteral("公司名称"),
-                                 ctl::twipsRect(120, 60, 3630, 735));
-    txtCoName = ctl::addTextBox(frameCompany, QStringLiteral("txtCoName"), ctl::twipsRect(180, 300, 3270, 300));
+    frameCompany = platform::addFrame(this, QStringLiteral("Frame1"), QStringLiteral("公司名称"),
+                                 platform::twipsRect(120, 60, 3630, 735));
+    txtCoName = platform::addTextBox(frameCompany, QStringLiteral("txtCoName"), platform::twipsRect(180, 300, 3270, 300));
 
-    frameColour = ctl::addFrame(this, QStringLiteral("Frame2"), QStringLiteral("系统颜色设置"),
-                                ctl::twipsRect(120, 900, 3630, 2775));
+    frameColour = platform::addFrame(this, QStringLiteral("Frame2"), QStringLiteral("系统颜色设置"),
+                                platform::twipsRect(120, 900, 3630, 2775));
     const char* labels[4] = {"背景颜色", "文字颜色", "曲线颜色", "网格颜色"};
     const char* labelNames[4] = {"Label1", "Label2", "Label3", "Label8"};
     const char* boxNames[4] = {"picBakColor", "picFrontColor", "picOpColor", "picGrid"};
@@ -83,11 +82,11 @@ void frmSysInfo::buildControls()
     ColourBox** boxSlots[4] = {&picBakColor, &picFrontColor, &picOpColor, &picGrid};
     for (int i = 0; i < 4; ++i) {
         const int top = 360 + i * 585;
-        *labelSlots[i] = ctl::addLabel(frameColour, QString::fromLatin1(labelNames[i]), QString::fromUtf8(labels[i]),
-                                       ctl::twipsRect(240, top + 60, 1560, 300));
+        *labelSlots[i] = platform::addLabel(frameColour, QString::fromLatin1(labelNames[i]), QString::fromUtf8(labels[i]),
+                                       platform::twipsRect(240, top + 60, 1560, 300));
         auto* colourBox = new ColourBox(frameColour);
         colourBox->setObjectName(QString::fromLatin1(boxNames[i]));
-        colourBox->setGeometry(ctl::twipsRect(1860, top, 1455, 420));
+        colourBox->setGeometry(platform::twipsRect(1860, top, 1455, 420));
         colourBox->setCursor(Qt::PointingHandCursor);
         const auto which = static_cast<ChartColour>(i);
         colourBox->setColour(DisplaySettings::defaultColour(which));
@@ -96,26 +95,26 @@ void frmSysInfo::buildControls()
     }
 
     // The grid frame stays hidden; its boxes are loaded and stored all the same.
-    frameGrid = ctl::addFrame(this, QStringLiteral("Frame3"), QStringLiteral("网格设置"),
-                              ctl::twipsRect(120, 900, 3630, 2775));
+    frameGrid = platform::addFrame(this, QStringLiteral("Frame3"), QStringLiteral("网格设置"),
+                              platform::twipsRect(120, 900, 3630, 2775));
     frameGrid->hide();
-    chkHnum = ctl::addCheckBox(frameGrid, QStringLiteral("chkHnum"), QStringLiteral("纵向网格(条)"),
-                               ctl::twipsRect(240, 360, 1800, 300));
+    chkHnum = platform::addCheckBox(frameGrid, QStringLiteral("chkHnum"), QStringLiteral("纵向网格(条)"),
+                               platform::twipsRect(240, 360, 1800, 300));
     chkHnum->setChecked(true);
-    txtHNum = ctl::addTextBox(frameGrid, QStringLiteral("txtHNum"), ctl::twipsRect(2160, 360, 1000, 300));
+    txtHNum = platform::addTextBox(frameGrid, QStringLiteral("txtHNum"), platform::twipsRect(2160, 360, 1000, 300));
     txtHNum->setText(QStringLiteral("10"));
-    chkVNum = ctl::addCheckBox(frameGrid, QStringLiteral("chkVNum"), QStringLiteral("横向网格(条)"),
-                               ctl::twipsRect(240, 840, 1800, 300));
+    chkVNum = platform::addCheckBox(frameGrid, QStringLiteral("chkVNum"), QStringLiteral("横向网格(条)"),
+                               platform::twipsRect(240, 840, 1800, 300));
     chkVNum->setChecked(true);
-    txtVNum = ctl::addTextBox(frameGrid, QStringLiteral("txtVNum"), ctl::twipsRect(2160, 840, 1000, 300));
+    txtVNum = platform::addTextBox(frameGrid, QStringLiteral("txtVNum"), platform::twipsRect(2160, 840, 1000, 300));
     txtVNum->setText(QStringLiteral("10"));
-    cmbLine = ctl::addDropDownList(frameGrid, QStringLiteral("cmbLine"), ctl::twipsRect(240, 1320, 2900, 300));
+    cmbLine = platform::addDropDownList(frameGrid, QStringLiteral("cmbLine"), platform::twipsRect(240, 1320, 2900, 300));
     cmbLine->addItems({QStringLiteral("实线"), QStringLiteral("虚线"), QStringLiteral("点线"), QStringLiteral("线点线"),
                        QStringLiteral("线点点线"), QStringLiteral("透明线")});
 
-    cmdDefault = ctl::addButton(this, QStringLiteral("cmdDefault"), QStringLiteral("默认"),
-                                ctl::twipsRect(600, 3900, 1215, 405));
-    cmdOk = ctl::addButton(this, QStringLiteral("cmdOk"), QStringLiteral("确定"), ctl::twipsRect(2160, 3900, 1215, 405));
+    cmdDefault = platform::addButton(this, QStringLiteral("cmdDefault"), QStringLiteral("默认"),
+                                platform::twipsRect(600, 3900, 1215, 405));
+    cmdOk = platform::addButton(this, QStringLiteral("cmdOk"), QStringLiteral("确定"), platform::twipsRect(2160, 3900, 1215, 405));
     cmdOk->setDefault(true);
 
     const auto stored = [this](const char* name, bool written) {

@@ -22,7 +22,9 @@ QString typeText(const QVariant& value)
 
 UserRow rowOf(const core::Recordset& rs, int row)
 {
-    return UserRow{rs.value(row, 0).toLongLong(), rs.value(row, 1).toString(), typeText(rs.value(row, 2))};
+    return UserRow{rs.value(row, QStringLiteral("UserNo")).toLongLong(),
+                   rs.value(row, QStringLiteral("UserName")).toString(),
+                   typeText(rs.value(row, QStringLiteral("UserType")))};
 }
 
 std::optional<UserRow> firstRow(const core::Recordset& rs)
@@ -34,6 +36,21 @@ std::optional<UserRow> firstRow(const core::Recordset& rs)
 }
 
 } // namespace
+
+core::Recordset UserTable::all() const
+{
+    return db_.execute(QStringLiteral("select * from Admin "));
+}
+
+core::Recordset UserTable::byName(const QString& userName) const
+{
+    return db_.execute(QStringLiteral("select * from Admin where UserName=?"), {userName});
+}
+
+void UserTable::setPassword(const QVariant& userNo, const QString& pwd) const
+{
+    db_.execute(QStringLiteral("update Admin set pwd=? where UserNo=?"), {pwd, userNo});
+}
 
 std::vector<UserRow> UserTable::list() const
 {
@@ -51,10 +68,9 @@ std::optional<UserRow> UserTable::byNumber(qint64 number) const
     return firstRow(db_.execute(QStringLiteral("select UserNo,UserName,UserType from Admin where UserNo=?"), {number}));
 }
 
-std::optional<UserRow> UserTable::byName(const QString& name) const
+std::optional<UserRow> UserTable::named(const QString& name) const
 {
-    return firstRow(db_.execute(
-        QStringLiteral("select UserNo,UserName,UserType from Admin where UserName=? order by UserNo"), {name}));
+    return firstRow(byName(name));
 }
 
 int UserTable::superAdministrators() const
@@ -206,7 +222,7 @@ UserVerdict UserAdmin::save(const UserForm& form)
         return {UserVerdict::Refusal, QStringLiteral("Ctr26"), {}, QStringLiteral("password")};
     }
 
-    const auto namesake = table_.byName(name);
+    const auto namesake = table_.named(name);
     const auto stored = table_.byNumber(*number);
     if (namesake && (form.addMode || namesake->UserNo != *number)) {
         return {UserVerdict::MessageLine, QStringLiteral("Ctr27"), {}, QStringLiteral("name")};

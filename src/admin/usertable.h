@@ -5,15 +5,16 @@
 // statements, all with bound values.
 
 #include "admin/passwordhash.h"
+#include "core/dbconnection.h"
 
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <optional>
 #include <vector>
 
 namespace strevant::core {
-class DbConnection;
 class ModuData;
 struct UserSession;
 } // namespace strevant::core
@@ -27,17 +28,26 @@ struct UserRow {
     QString UserType; // "0", or the digits of the rights; "" for Null
 };
 
-// The statements on table Admin. Failures throw platform::VbException.
+// Table Admin, the users, as the log-in and the administration window read
+// and write it. Every statement binds its values; a failure throws
+// platform::VbException.
 class UserTable {
 public:
     explicit UserTable(core::DbConnection& db) : db_(db) {}
 
+    // Every column of every user, in stored order.
+    core::Recordset all() const;
+    // Every column of the users of the name, as the log-in finds them (the
+    // table's case-insensitive text).
+    core::Recordset byName(const QString& userName) const;
+    // Stores the password (its stored form) of the user of the number.
+    void setPassword(const QVariant& userNo, const QString& pwd) const;
+
     // Every user, ordered by number.
     std::vector<UserRow> list() const;
     std::optional<UserRow> byNumber(qint64 number) const;
-    // A user of that name as the log-in finds it (the table's
-    // case-insensitive text).
-    std::optional<UserRow> byName(const QString& name) const;
+    // The first user of the name (byName).
+    std::optional<UserRow> named(const QString& name) const;
     // Users of type 0.
     int superAdministrators() const;
     bool empty() const;

@@ -283,6 +283,28 @@ int MemDC::drawText(const QString& text, int& left, int& top, int& right, int& b
     }
     const bool prefix = (flags & dt::NoPrefix) == 0;
     const QFontMetrics fm(font_);
+    if ((flags & dt::WordBreak) && !(flags & dt::SingleLine)) {
+        int align = (flags & dt::Center) ? Qt::AlignHCenter : (flags & dt::Right) ? Qt::AlignRight : Qt::AlignLeft;
+        align |= Qt::AlignTop | Qt::TextWordWrap | (prefix ? Qt::TextShowMnemonic : 0);
+        const QRect area(left, top, std::max(1, right - left), std::max(1, bottom - top));
+        const QRect need = fm.boundingRect(QRect(area.left(), area.top(), area.width(), 1 << 20), align, text);
+        if (flags & dt::CalcRect) {
+            right = left + need.width();
+            bottom = top + need.height();
+            return need.height();
+        }
+        if (surface_ && !surface_->isNull() && !text.isEmpty()) {
+            QPainter painter(surface_);
+            painter.translate(origin_);
+            if ((flags & dt::NoClip) == 0) {
+                painter.setClipRect(area);
+            }
+            painter.setFont(font_);
+            painter.setPen(QColor::fromRgb(rgbOf(foreColor_)));
+            painter.drawText(QRect(area.left(), area.top(), area.width(), need.height()), align, text);
+        }
+        return need.height();
+    }
     const int h = fm.height();
     const int w = fm.horizontalAdvance(prefix ? withoutPrefix(text) : text);
     if (flags & dt::CalcRect) {

@@ -29,6 +29,7 @@ inline constexpr quint32 Center = 0x1;
 inline constexpr quint32 Right = 0x2;
 inline constexpr quint32 VCenter = 0x4;
 inline constexpr quint32 Bottom = 0x8;
+inline constexpr quint32 WordBreak = 0x10;
 inline constexpr quint32 SingleLine = 0x20;
 inline constexpr quint32 NoClip = 0x100;
 inline constexpr quint32 CalcRect = 0x400;
@@ -98,8 +99,9 @@ public:
     // (first * 256 + (second - first) * 256 * i / n) / 256, integer steps.
     void fillGradient(int left, int top, int right, int bottom, OleColor first, OleColor second,
                       bool vertical, bool drawBorder = false, OleColor border = NoColor);
-    // One line of text in the fore colour; "&" marks the access key unless
-    // NoPrefix. With CalcRect nothing is drawn and the rectangle comes back
+    // One line of text in the fore colour (lines broken between words to the
+    // rectangle's width with WordBreak and without SingleLine); "&" marks the
+    // access key unless NoPrefix. With CalcRect nothing is drawn and the rectangle comes back
     // as the text's extent from its left and top. Returns the text height.
     int drawText(const QString& text, int& left, int& top, int& right, int& bottom, quint32 flags);
     OleColor getPixel(int x, int y) const;

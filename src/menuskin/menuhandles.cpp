@@ -3,12 +3,14 @@
 #include "menuskin/orvanemenu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHash>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace velloran::menuapi {
 
@@ -194,6 +196,52 @@ qint32 InsertMenuItem(quint32 menu, const InsertItem& item)
     }
     holder->insertAction(before, action);
     return 1;
+}
+
+qint32 TrackPopupMenu(quint32 menu, QPoint screenPos, bool bottomAlign, QWidget* owner)
+{
+    QPointer<QMenu> m = menuOf(menu);
+    QPointer<QWidget> to = owner;
+    if (!m) {
+        return 0;
+    }
+    if (bottomAlign) {
+        screenPos.ry() -= m->sizeHint().height();
+    }
+    QAction* chosen = m->exec(screenPos);
+    if (chosen && to) {
+        strevant::platform::CommandEvent command(OrvaneMenu::commandId(chosen));
+        QCoreApplication::sendEvent(to, &command);
+    }
+    return 1;
+}
+
+bool cursorOverWidget(const QWidget* widget)
+{
+    const QPoint pos = strevant::platform::HostProbe::cursorPos();
+    QObject* top = strevant::platform::HostProbe::windowAt(pos);
+    const QWidget* w = widget->window();
+    if (!top || (top != w && top != static_cast<QObject*>(w->windowHandle()))) {
+        return false;
+    }
+    return widget->rect().contains(widget->mapFromGlobal(pos));
+}
+
+void ContainerPopupMenu(const strevant::platform::ControlSite& site, QWidget* container, QMenu* menu,
+                        QPoint clientPos, int flags)
+{
+    if (site.popupMenu) {
+        site.popupMenu(menu, clientPos, flags);
+        return;
+    }
+    if (!menu || !container) {
+        return;
+    }
+    QPoint screen = container->mapToGlobal(clientPos);
+    if (flags & 32) {
+        screen.ry() -= menu->sizeHint().height();
+    }
+    menu->exec(screen);
 }
 
 } // namespace velloran::menuapi

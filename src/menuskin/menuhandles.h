@@ -6,6 +6,7 @@
 // addressed by their window id (QWidget::winId()).
 
 #include "menuskin/velloran_global.h"
+#include "platform/controlhost.h"
 
 #include <QPoint>
 #include <QString>
@@ -54,6 +55,20 @@ struct InsertItem {
 // Inserts before the item whose command identifier is id (submenus
 // searched), else at the end of the menu. 0 for an unknown menu or submenu.
 VELLORAN_EXPORT qint32 InsertMenuItem(quint32 menu, const InsertItem& item);
+
+// Shows the menu at a screen point (bottom-aligned: its bottom edge there)
+// and sends the chosen item's command to the owner window. 1 when the menu
+// was shown, 0 for an unknown handle.
+VELLORAN_EXPORT qint32 TrackPopupMenu(quint32 menu, QPoint screenPos, bool bottomAlign, QWidget* owner);
+
+// The container's PopupMenu of a site: the site's own, else the menu executed
+// at the container's client point (bottom-aligned with flags 32).
+VELLORAN_EXPORT void ContainerPopupMenu(const strevant::platform::ControlSite& site, QWidget* container,
+                                        QMenu* menu, QPoint clientPos, int flags);
+
+// Whether the pointer (HostProbe) lies on the widget inside its own
+// top-level window, that window being the one under the pointer.
+VELLORAN_EXPORT bool cursorOverWidget(const QWidget* widget);
 
 // The action of a command identifier inside a menu and its submenus.
 VELLORAN_EXPORT QAction* findCommand(QMenu* menu, qint32 id);

@@ -111,6 +111,21 @@ QString GetThemeColorName()
     return {};
 }
 
+qint32 systemThemeStyle()
+{
+    const QString name = GetThemeColorName();
+    if (name == QLatin1String("NormalColor")) {
+        return usXP_Blue;
+    }
+    if (name == QLatin1String("Metallic")) {
+        return usXP_Silver;
+    }
+    if (name == QLatin1String("HomeStead")) {
+        return usXP_OliveGreen;
+    }
+    return -1;
+}
+
 void OrvaneMenu::SetCustomAttributes(const CustomAttributes& args)
 {
     switches_[static_cast<std::size_t>(MenuSwitch::ShowMainBarGradient)] = args.ShowMainBarGradient;
@@ -141,13 +156,8 @@ void OrvaneMenu::SetMenuStyle(qint32 Menustyle)
 
 void OrvaneMenu::AutoThemeWithSystem()
 {
-    const QString name = GetThemeColorName();
-    if (name == QLatin1String("NormalColor")) {
-        SetMenuStyle(usXP_Blue);
-    } else if (name == QLatin1String("Metallic")) {
-        SetMenuStyle(usXP_Silver);
-    } else if (name == QLatin1String("HomeStead")) {
-        SetMenuStyle(usXP_OliveGreen);
+    if (const qint32 style = systemThemeStyle(); style >= 0) {
+        SetMenuStyle(style);
     }
 }
 
@@ -253,17 +263,10 @@ qint32 OrvaneMenu::TrackPopupMenuAPI(quint32 hMenu, qint32 X, qint32 y, bool Pop
     if (hostForm_) {
         ConvertMenuToOwnerDraw(menu, false);
     }
-    QPoint at = PopAtCursorPos ? HostProbe::cursorPos() : QPoint(X, y);
-    if (PopUp) {
-        at.ry() -= menu->sizeHint().height();
-    }
+    const QPoint at = PopAtCursorPos ? HostProbe::cursorPos() : QPoint(X, y);
     trackingPopup_ = true;
-    QAction* chosen = menu->exec(at);
+    menuapi::TrackPopupMenu(hMenu, at, PopUp, owner);
     trackingPopup_ = false;
-    if (chosen && owner) {
-        CommandEvent command(commandId(chosen));
-        QCoreApplication::sendEvent(owner, &command);
-    }
     return 1;
 }
 

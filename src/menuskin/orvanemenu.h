@@ -66,6 +66,9 @@ VELLORAN_EXPORT std::optional<CustomAttributes> menuStylePalette(qint32 style,
 // The colour-scheme name of the active visual style; there are no visual
 // styles here, so it is always empty.
 VELLORAN_EXPORT QString GetThemeColorName();
+// The draw style that follows the colour-scheme name ("NormalColor" blue,
+// "HomeStead" olive green, "Metallic" silver); -1 for any other name.
+VELLORAN_EXPORT qint32 systemThemeStyle();
 
 // What the control remembers of one converted menu item.
 struct MenuItemRecord {

@@ -835,13 +835,8 @@ QString OrvaneToolBar::GetThemeName(quint32) const
 
 void OrvaneToolBar::AutoThemeWithSystem()
 {
-    const QString name = GetThemeName(hwnd());
-    if (name == QLatin1String("NormalColor")) {
-        SetButtonStyle(usXP_Blue);
-    } else if (name == QLatin1String("Metallic")) {
-        SetButtonStyle(usXP_Silver);
-    } else if (name == QLatin1String("HomeStead")) {
-        SetButtonStyle(usXP_OliveGreen);
+    if (const qint32 style = systemThemeStyle(); style >= 0) {
+        SetButtonStyle(style);
     }
 }
 
@@ -981,13 +976,7 @@ void OrvaneToolBar::Refresh()
 
 bool OrvaneToolBar::cursorOverControl() const
 {
-    const QPoint pos = HostProbe::cursorPos();
-    QObject* top = HostProbe::windowAt(pos);
-    const QWidget* w = window();
-    if (!top || (top != w && top != static_cast<QObject*>(w->windowHandle()))) {
-        return false;
-    }
-    return rect().contains(mapFromGlobal(pos));
+    return menuapi::cursorOverWidget(this);
 }
 
 void OrvaneToolBar::RefreshButton(const QVariant& Index)
@@ -1386,16 +1375,7 @@ void OrvaneToolBar::PopMenu(QMenu* ObjMenu, bool AutoPostion, qint32 X, qint32 y
     QWidget* container = parentWidget() ? parentWidget() : this;
     QPoint at = AutoPostion ? container->mapFromGlobal(mapToGlobal(anchor(PopUp))) : QPoint(X, y);
     at.ry() -= 1;
-    markedPopup([&] {
-        if (!ObjMenu) {
-            return;
-        }
-        QPoint screen = container->mapToGlobal(at);
-        if (PopUp) {
-            screen.ry() -= ObjMenu->sizeHint().height();
-        }
-        ObjMenu->exec(screen);
-    });
+    markedPopup([&] { menuapi::ContainerPopupMenu(site_, container, ObjMenu, at, PopUp ? 32 : 0); });
 }
 
 QVariant OrvaneToolBar::TrackPopupMenuAPI(quint32 hMenu, bool AutoPostion, qint32 X, qint32 y, bool PopUp)
@@ -1406,22 +1386,7 @@ QVariant OrvaneToolBar::TrackPopupMenuAPI(quint32 hMenu, bool AutoPostion, qint3
     QPoint at = AutoPostion ? mapToGlobal(anchor(PopUp)) : QPoint(X, y);
     at.ry() -= 1;
     qint32 r = 0;
-    markedPopup([&] {
-        QMenu* menu = menuapi::menuOf(hMenu);
-        if (!menu) {
-            return;
-        }
-        QPoint screen = at;
-        if (PopUp) {
-            screen.ry() -= menu->sizeHint().height();
-        }
-        QAction* chosen = menu->exec(screen);
-        r = 1;
-        if (chosen) {
-            strevant::platform::CommandEvent command(OrvaneMenu::commandId(chosen));
-            QCoreApplication::sendEvent(window(), &command);
-        }
-    });
+    markedPopup([&] { r = menuapi::TrackPopupMenu(hMenu, at, PopUp, window()); });
     return QVariant::fromValue<qint32>(r);
 }
 

@@ -24,6 +24,7 @@
 #include <utility>
 
 class QFontMetrics;
+class QMenu;
 class QObject;
 class QPainter;
 class QPixmap;
@@ -221,6 +222,10 @@ struct AmbientProperties {
 struct ControlSite {
     AmbientProperties ambient;
     Prompts* prompts = nullptr;
+    // The container form's PopupMenu: shows the menu at a point of the
+    // form's client area (pixels) and returns when it closed; flags 32 put
+    // the menu's bottom edge at the point. Unset, the menu is executed there.
+    std::function<void(QMenu* menu, const QPoint& clientPos, int flags)> popupMenu;
 
     bool designMode() const { return !ambient.userMode; }
 };

@@ -2,6 +2,9 @@
 
 #include "skincheck.h"
 
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -12,6 +15,7 @@ using namespace velloran::test;
 using strevant::platform::ControlError;
 using strevant::platform::HostProbe;
 using strevant::platform::PropertyBag;
+using strevant::platform::resolveOleColor;
 
 namespace {
 
@@ -264,4 +268,211 @@ TEST_F(Bar, ClickEventOrderAndDropDownStrip)
     order.clear();
     clickAt(static_cast<int>(R) - 11);
     EXPECT_EQ(order.last(), QStringLiteral("drop"));
+}
+
+namespace {
+
+// A toolbar on screen with three buttons, the pointer probe following the
+// test's moves.
+struct Row : Bar {
+    void SetUp() override
+    {
+        Bar::SetUp();
+        HostProbe::setPausesEnabled(false);
+        addKeys({"a", "b", "c"});
+        tb.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tb));
+        HostProbe::setWindowProbe([this](const QPoint&) { return static_cast<QObject*>(&tb); });
+        HostProbe::setCursorProbe([this] { return tb.mapToGlobal(pointer); });
+        QObject::connect(&tb, &OrvaneToolBar::MouseDown, [this](qint16& b, qint16&, float&, float&) {
+            order << QStringLiteral("down %1").arg(b);
+        });
+        QObject::connect(&tb, &OrvaneToolBar::MouseUp, [this](qint16& b, qint16&, float&, float&) {
+            order << QStringLiteral("up %1").arg(b);
+        });
+        QObject::connect(&tb, &OrvaneToolBar::ButtonClick,
+                         [this](qint16 i, const QString&) { order << QStringLiteral("click %1").arg(i); });
+        QObject::connect(&tb, &OrvaneToolBar::ButtonRightClick, [this](qint16 i, const QString&, bool& cancel) {
+            order << QStringLiteral("right %1").arg(i);
+            cancel = true;
+        });
+        QObject::connect(&tb, &OrvaneToolBar::RightClick, [this] { order << QStringLiteral("RightClick"); });
+        QObject::connect(&tb, &OrvaneToolBar::Click, [this] { order << QStringLiteral("Click"); });
+    }
+    QPoint centre(int i)
+    {
+        const ButtonRecord b = tb.Button(i);
+        return QPoint(int(b->ClientLeft + b->ClientWidth / 2), int(b->ClientTop + b->ClientHeight / 2));
+    }
+    void moveTo(QPoint p, Qt::MouseButtons held = {})
+    {
+        pointer = p;
+        QMouseEvent e(QEvent::MouseMove, p, tb.mapToGlobal(p), Qt::NoButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&tb, &e);
+    }
+    QPoint pointer{-100, -100};
+    QStringList order;
+};
+
+} // namespace
+
+TEST_F(Row, RightClicksPressOnOneReleaseOnAnotherAndDisabledButtons)
+{
+    struct Case {
+        const char* name;
+        int pressOn; // 0: the empty end of the row
+        int releaseOn;
+        Qt::MouseButton button;
+        QStringList events;
+    };
+    const Case cases[] = {
+        {"left", 1, 1, Qt::LeftButton, {"down 1", "up 1", "click 1"}},
+        {"right", 1, 1, Qt::RightButton, {"down 2", "up 2", "right 1"}},
+        {"right on the empty end (no press over no button)", 0, 0, Qt::RightButton, {"up 2", "RightClick"}},
+        {"press on 2, release on 3", 2, 3, Qt::LeftButton, {"down 1", "up 1", "click 3"}},
+    };
+    for (const Case& c : cases) {
+        order.clear();
+        const QPoint from = c.pressOn ? centre(c.pressOn) : QPoint(390, 15);
+        const QPoint to = c.releaseOn ? centre(c.releaseOn) : QPoint(390, 15);
+        moveTo(from);
+        QTest::mousePress(&tb, c.button, {}, from);
+        moveTo(to, c.button);
+        QTest::mouseRelease(&tb, c.button, {}, to);
+        order.removeAll(QStringLiteral("Click"));
+        EXPECT_EQ(order, c.events) << c.name;
+    }
+
+    // A disabled button takes no press and gives no click.
+    tb.putButtonEnabled(2, false);
+    order.clear();
+    moveTo(centre(2));
+    QTest::mousePress(&tb, Qt::LeftButton, {}, centre(2));
+    QTest::mouseRelease(&tb, Qt::LeftButton, {}, centre(2));
+    EXPECT_FALSE(order.contains(QStringLiteral("down 1")));
+    EXPECT_FALSE(order.contains(QStringLiteral("click 2")));
+}
+
+TEST_F(Row, LooksOfTheStatesAndDisabledGreys)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(qRgb(0xFF, 0, 0));
+    tb.putButtonPicture(1, ControlPicture(red));
+    tb.putButtonPicture(2, ControlPicture(red));
+    tb.putButtonChecked(3, true);
+    tb.putButtonEnabled(2, false);
+    const auto corner = [&](int i) {
+        const ButtonRecord b = tb.Button(i);
+        return px(tb.surfaceImage(), int(b->ClientLeft), int(b->ClientTop));
+    };
+    const auto count = [&](int i, OleColor c) {
+        const ButtonRecord b = tb.Button(i);
+        int n = 0;
+        for (int y = int(b->ClientTop); y < int(b->ClientTop + b->ClientHeight); ++y) {
+            for (int x = int(b->ClientLeft); x < int(b->ClientLeft + b->ClientWidth); ++x) {
+                n += px(tb.surfaceImage(), x, y) == c;
+            }
+        }
+        return n;
+    };
+    const OleColor edge = resolveOleColor(0x8000000Du);
+    // Resting: no frame; checked: framed in EdgeColor; disabled: grey picture.
+    EXPECT_NE(corner(1), edge);
+    EXPECT_EQ(corner(3), edge);
+    EXPECT_EQ(count(2, 0x545454), 64);
+    EXPECT_EQ(count(2, 0x0000FF), 0);
+    EXPECT_EQ(count(1, 0x0000FF), 64);
+    // Hover and press frame the button; the hover lifts the picture over its
+    // shadow.
+    moveTo(centre(1));
+    EXPECT_EQ(corner(1), edge);
+    EXPECT_EQ(count(1, 0x0000FF), 64);
+    EXPECT_GT(count(1, resolveOleColor(0x80000010u)), 0);
+    QTest::mousePress(&tb, Qt::LeftButton, {}, centre(1));
+    EXPECT_EQ(corner(1), edge);
+    EXPECT_EQ(count(1, resolveOleColor(0x80000010u)), 0);
+    QTest::mouseRelease(&tb, Qt::LeftButton, {}, centre(1));
+}
+
+TEST_F(Row, TooltipPlaceClampAndAbsence)
+{
+    tb.putButtonToolTipText(1, QStringLiteral("Open a file"));
+    moveTo(centre(1));
+    EXPECT_TRUE(tb.tipTimerOn());
+    tb.tipTick();
+    QWidget* tip = ToolTipWindow::window();
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->pos(), tb.mapToGlobal(centre(1)) + QPoint(-2, 18));
+    EXPECT_FALSE(tip->focusPolicy() != Qt::NoFocus && tip->isActiveWindow());
+    ToolTipWindow::HideToolTip();
+
+    // Pulled inside the screen at its bottom-right corner.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    HostProbe::setCursorProbe([&] { return screen.bottomRight(); });
+    ToolTipWindow::ShowToolTip(QStringLiteral("Open a file"), nullptr, std::nullopt);
+    tip = ToolTipWindow::window();
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->geometry().right(), screen.right());
+    EXPECT_EQ(tip->geometry().bottom(), screen.bottom());
+    ToolTipWindow::HideToolTip();
+
+    // No text, or tooltips off: no window.
+    moveTo(centre(2));
+    EXPECT_FALSE(tb.tipTimerOn());
+    tb.putShowToolTips(false);
+    moveTo(centre(1));
+    EXPECT_FALSE(tb.tipTimerOn());
+    tb.tipTick();
+    EXPECT_FALSE(ToolTipWindow::window());
+}
+
+TEST_F(Row, PopupAnchorsBelowAndAboveWithTheLookRestored)
+{
+    QWidget form;
+    form.resize(500, 200);
+    tb.setParent(&form);
+    tb.move(20, 100);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    HostProbe::setWindowProbe([&](const QPoint&) { return static_cast<QObject*>(&form); });
+    tb.putColor(ToolColor::EdgeColor, 0x112233);
+    struct Call {
+        QPoint at;
+        int flags;
+        bool checked;
+        OleColor edge;
+        bool open;
+    };
+    QList<Call> calls;
+    strevant::platform::ControlSite site;
+    site.popupMenu = [&](QMenu*, const QPoint& at, int flags) {
+        calls.append({at, flags, tb.Button(2)->Checked, tb.color(ToolColor::EdgeColor), tb.menuOpen()});
+    };
+    tb.setSite(site);
+    moveTo(centre(2));
+    QMenu menu;
+    tb.PopMenu(&menu);
+    tb.PopMenu(&menu, true, 0, 0, true);
+    const ButtonRecord b = tb.Button(2);
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].at, QPoint(20 + int(b->ClientLeft), 100 + int(b->ClientTop + b->ClientHeight) - 1));
+    EXPECT_EQ(calls[0].flags, 0);
+    EXPECT_EQ(calls[1].at, QPoint(20 + int(b->ClientLeft), 100 + int(b->ClientTop) + 1 - 1));
+    EXPECT_EQ(calls[1].flags, 32);
+    for (const Call& c : calls) {
+        EXPECT_TRUE(c.checked);
+        EXPECT_TRUE(c.open);
+        EXPECT_EQ(c.edge, 0xCB8C6Au);
+    }
+    EXPECT_FALSE(b->Checked);
+    EXPECT_FALSE(tb.menuOpen());
+    EXPECT_EQ(tb.color(ToolColor::EdgeColor), 0x112233u);
+
+    site.popupMenu = [](QMenu*, const QPoint&, int) { throw ControlError(5, QStringLiteral("PopupMenu")); };
+    tb.setSite(site);
+    EXPECT_THROW(tb.PopMenu(&menu), ControlError);
+    EXPECT_FALSE(b->Checked);
+    EXPECT_FALSE(tb.menuOpen());
+    EXPECT_EQ(tb.color(ToolColor::EdgeColor), 0x112233u);
+    tb.setParent(nullptr);
 }
