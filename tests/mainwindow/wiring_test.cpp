@@ -5,10 +5,13 @@
 // started program in a temporary program folder (no controller).
 
 #include "admin/frmlogin.h"
+#include "admin/frmsetting.h"
+#include "admin/frmsysinfo.h"
 #include "core/dbconnection.h"
 #include "core/modudata.h"
 #include "core/modulesub.h"
 #include "device/devicestate.h"
+#include "mainwindow/chart/chartsurface.h"
 #include "mainwindow/chart/charttabstrip.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/mainprogram.h"
@@ -40,6 +43,7 @@
 #include <QProcess>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -457,6 +461,54 @@ TEST_F(WiringTest, ReopeningASavedTestFillsTheStoreTheStoredTestsAndTheList)
     // New leaves the stored-test view.
     choose("menuFileNew");
     EXPECT_FALSE(window().storedTests().ShowingStoredTests);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WiringTest, TheUserAndSettingsEntriesOpenTheirWindows)
+{
+    QStringList opened;
+    onModal = [&](QDialog& dialog) { opened << dialog.objectName(); };
+    for (const char* entry : {"menuSysUser", "menuSysUserLog", "menuToolOPt", "menuToolCom", "menuHelpAbout"}) {
+        choose(entry);
+    }
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("frmAdmin"), QStringLiteral("frmJour"), QStringLiteral("frmSysInfo"),
+                                   QStringLiteral("frmSetting"), QStringLiteral("frmAbout")}));
+    EXPECT_TRUE(prompts.messages().empty()) << prompts.messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(WiringTest, OptionsChangeTheChartColoursTheDebugFrameAndTheYieldMethod)
+{
+    onModal = [&](QDialog& dialog) {
+        if (auto* sysInfo = dynamic_cast<admin::frmSysInfo*>(&dialog)) {
+            prompts.queueColor(0x0000FFu);
+            sysInfo->colourBox_Click(admin::ChartColour::Curve);
+            prompts.queueColor(0x00FFFFu);
+            sysInfo->colourBox_Click(admin::ChartColour::Back);
+        } else if (auto* setting = dynamic_cast<admin::frmSetting*>(&dialog)) {
+            setting->Option7->setChecked(true);
+            setting->Command2_Click();
+            setting->Option2->setChecked(true);
+            setting->Command1_Click();
+        }
+    };
+    choose("menuToolOPt");
+    // No redraw now; the chart draws with them next time.
+    EXPECT_EQ(window().chartState().CurveColor, 0x0000FFu);
+    EXPECT_EQ(window().controls().PicPaint->BackColor(), 0x808000u);
+    window().drawChartFrame();
+    EXPECT_EQ(window().controls().PicPaint->BackColor(), 0x00FFFFu);
+    EXPECT_EQ(window().controls().PicPaint->Image().pixelColor(1, 1), QColor(255, 255, 0));
+    EXPECT_EQ(settings.read(QStringLiteral("ManageColor"), QStringLiteral("CurOperColor")), QStringLiteral("255"));
+
+    ASSERT_TRUE(window().controls().Frame3->isHidden());
+    choose("menuToolCom");
+    EXPECT_FALSE(window().controls().Frame3->isHidden());
+    EXPECT_EQ(program->deviceSettings().Qovdebug, 1);
+    EXPECT_EQ(program->deviceSettings().YieldMethod, 2);
+    EXPECT_EQ(program->sub().loadParStr(QStringLiteral("MoveLen"), QStringLiteral("YieldType")), QStringLiteral("2"));
 }
 
 } // namespace
