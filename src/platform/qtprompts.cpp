@@ -1,6 +1,7 @@
 #include "platform/qtprompts.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -9,6 +10,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace strevant::platform {
 
@@ -106,6 +109,36 @@ bool QtPrompts::openDocument(const QString& path)
 bool QtPrompts::startProgram(const QString& program, const QStringList& arguments)
 {
     return QProcess::startDetached(program, arguments);
+}
+
+std::optional<quint32> QtPrompts::chooseColor(quint32 initial, CustomColours& customColours)
+{
+    const auto toColor = [](quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
+    const auto fromColor = [](const QColor& c) {
+        return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
+    };
+    const int count = std::min<int>(QColorDialog::customCount(), int(customColours.size()));
+    for (int i = 0; i < count; ++i) {
+        QColorDialog::setCustomColor(i, toColor(customColours[std::size_t(i)]));
+    }
+    QColorDialog dialog(toColor(initial), ownerOf(parent_));
+    dialog.setProperty(promptProperty(), true);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    for (int i = 0; i < count; ++i) {
+        customColours[std::size_t(i)] = fromColor(QColorDialog::customColor(i));
+    }
+    if (!accepted) {
+        return std::nullopt;
+    }
+    return fromColor(dialog.selectedColor());
+}
+
+bool QtPrompts::openUrl(const QString& address)
+{
+    if (!isWebAddress(address)) {
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl(address.trimmed(), QUrl::StrictMode));
 }
 
 } // namespace strevant::platform

@@ -1,4 +1,5 @@
 #include "platform/prompts.h"
+#include "platform/qtprompts.h"
 
 #include <gtest/gtest.h>
 
@@ -38,4 +39,48 @@ TEST(ScriptedPrompts, RecordsDocumentsAndPrograms)
     ASSERT_EQ(p.calls().size(), 2u);
     EXPECT_EQ(p.calls()[0].kind, ScriptedPrompts::Call::OpenDocument);
     EXPECT_EQ(p.calls()[1].path, QStringLiteral("calc"));
+}
+
+TEST(ScriptedPrompts, ColourDialogAnswersFromTheQueueThenCancels)
+{
+    ScriptedPrompts p;
+    CustomColours custom{};
+    CustomColours edited{};
+    edited[3] = 0x123456;
+    p.queueColor(0x0000FFu);
+    p.setCustomColours(edited);
+    EXPECT_EQ(p.chooseColor(0x808000u, custom), std::optional<quint32>(0x0000FFu));
+    EXPECT_EQ(custom[3], 0x123456u);
+    EXPECT_EQ(p.chooseColor(0x0000FFu, custom), std::nullopt);
+    EXPECT_EQ(p.shownCustomColours()[3], 0x123456u);
+    ASSERT_EQ(p.calls().size(), 2u);
+    EXPECT_EQ(p.calls()[0].kind, ScriptedPrompts::Call::ChooseColor);
+    EXPECT_EQ(p.calls()[0].colour, 0x808000u);
+}
+
+TEST(Prompts, OnlyWebAndMailAddressesAreOpened)
+{
+    const struct {
+        const char* address;
+        bool opens;
+    } cases[] = {
+        {"http://example.com", true},      {"https://example.com/a?b=1", true},
+        {"mailto:lab@example.com", true},  {"---------------", false},
+        {"", false},                       {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},    {"calc.exe", false},
+        {"http://", false},                {"mailto:", false},
+        {"ftp://example.com", false},      {"HTTPS://EXAMPLE.COM", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isWebAddress(QString::fromLatin1(c.address)), c.opens) << c.address;
+        ScriptedPrompts p;
+        EXPECT_EQ(p.openUrl(QString::fromLatin1(c.address)), c.opens) << c.address;
+    }
+}
+
+TEST(QtPrompts, RefusesToOpenWhatIsNoWebAddress)
+{
+    QtPrompts p;
+    EXPECT_FALSE(p.openUrl(QStringLiteral("---------------")));
+    EXPECT_FALSE(p.openUrl(QStringLiteral("/usr/bin/xterm")));
 }
