@@ -2,9 +2,11 @@
 
 #include "admin/admincontext.h"
 #include "admin/passwordhash.h"
+#include "admin/usertable.h"
 #include "core/modudata.h"
 #include "platform/activation.h"
 #include "platform/controlhost.h"
+#include "platform/controls.h"
 #include "platform/deferrederror.h"
 #include "platform/prompts.h"
 #include "platform/screenunits.h"
@@ -35,6 +37,8 @@ namespace strevant::admin {
 using platform::ErrorScope;
 using platform::MsgIcon;
 using platform::twipsToPixels;
+using platform::twipsPoint;
+using platform::twipsRect;
 using platform::VbException;
 namespace vberr = platform::vberr;
 namespace vb = platform::vb;
@@ -52,16 +56,6 @@ constexpr int PasswordMaxLength = 10;
 // Where the system name's shadow lies: left of and above the name, in twips.
 constexpr int ShadowLeft = 45;
 constexpr int ShadowUp = 35;
-
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
-}
-
-QPoint twipsPoint(int left, int top)
-{
-    return {twipsToPixels(left), twipsToPixels(top)};
-}
 
 // A text box that reports getting the focus (after its own handling, which
 // may move the selection) and hands each key press with a character to the
@@ -387,9 +381,8 @@ void frmLogIn::AddUser()
     if (!ctx_.db.isOpen()) {
         return;
     }
-    SqlText_ = QStringLiteral("select * from Admin ");
     try {
-        rs_ = ctx_.db.execute(SqlText_);
+        rs_ = UserTable(ctx_.db).all();
     } catch (const VbException&) {
         return;
     }
@@ -448,8 +441,7 @@ void frmLogIn::cmdInputpsd_Click()
     QVariant stored;
     QVariant userNo;
     const bool read = err.attempt([&] {
-        SqlText_ = QStringLiteral("select * from Admin where UserName=?");
-        rs_ = ctx_.db.execute(SqlText_, {name});
+        rs_ = UserTable(ctx_.db).byName(name);
         if (rs_.Eof()) {
             rs_.Close();
             return;
@@ -501,7 +493,7 @@ void frmLogIn::cmdInputpsd_Click()
         // A clear-text password of an older database: stored as its hash
         // from now on.
         err.attempt([&] {
-            ctx_.db.execute(QStringLiteral("update Admin set pwd=? where UserNo=?"), {hashPassword(typed), userNo});
+            UserTable(ctx_.db).setPassword(userNo, hashPassword(typed));
         });
     }
     if (!ctx_.settings.write(RememberSection, RememberKey, name)) {

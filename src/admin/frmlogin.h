@@ -92,7 +92,6 @@ private:
 
     AdminContext& ctx_;
     platform::ActivationWatcher* activation_ = nullptr;
-    QString SqlText_;
     core::Recordset rs_;
     UserList userList_ = UserList::NotRead;
     qint16 wrongPasswords_ = 0;

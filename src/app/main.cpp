@@ -1,6 +1,7 @@
 // The composition root: the application object, the prompts and the program.
 #include "mainwindow/frmmain.h"
 #include "mainwindow/mainprogram.h"
+#include "platform/programname.h"
 #include "platform/qtprompts.h"
 
 #include <QApplication>
@@ -8,7 +9,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Strevant"));
+    QApplication::setApplicationName(strevant::platform::ProgramName);
 
     strevant::platform::QtPrompts prompts;
     strevant::mainwindow::MainProgram program(prompts, {});

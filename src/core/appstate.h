@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <vector>
+
 namespace strevant::core {
 
 // The logged-in user; set by the log-in window only.
@@ -50,6 +52,28 @@ struct BatchState {
     qint16 qovform1counter = 0; // tests saved since the wizard last created a batch
     qint16 qovguide = 0;        // 1 while the specimen window was opened from the wizard
     qint16 QovguideExit = 0;    // the wizard's exit: 55 cancelled, anything else finished
+};
+
+// The run parameters of the test standard the last finished wizard chose;
+// all 0 until then. Written only by the wizard command, read by the test run.
+struct RunParams {
+    float StdDispTarget = 0;  // mm; 0 switches the displacement target off
+    float StdForceTarget = 0; // N; 0 switches the force target off
+    float StdHoldTime = 0;    // s, hold time of either target
+    float StdNullForce = 0;   // N; the force-drop end rules need a peak above it
+    float StdRunSpeed = 0;    // mm/min
+    float StdReturnSpeed = 0; // mm/min; 0 = no automatic return
+    qint16 StdDirection = 0;  // MotionState code: 1 up, 3 down
+};
+
+// The stored tests laid over each other on the chart. The history's loader
+// fills it: TestSampleEnd[0] is 0 and TestSampleEnd[k] is the cumulative
+// number of samples after test k, so test k occupies the samples
+// TestSampleEnd[k - 1] to TestSampleEnd[k] - 1 and the last entry equals
+// SampleCount.
+struct StoredTests {
+    bool ShowingStoredTests = false;
+    std::vector<qint32> TestSampleEnd;
 };
 
 } // namespace strevant::core

@@ -3,6 +3,7 @@
 #include "core/clslvsb.h"
 #include "panels/csspanel.h"
 #include "platform/controlhost.h"
+#include "platform/controls.h"
 #include "platform/screenunits.h"
 
 #include <QCheckBox>
@@ -18,13 +19,9 @@
 namespace strevant::core {
 
 using platform::twipsToPixels;
+using platform::twipsRect;
 
 namespace {
-
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
-}
 
 constexpr platform::OleColor ListBackColor = 0x80000005u; // window background
 

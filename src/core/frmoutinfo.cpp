@@ -3,6 +3,7 @@
 #include "core/xppbar.h"
 #include "panels/csspanel.h"
 #include "platform/controlhost.h"
+#include "platform/controls.h"
 #include "platform/deferrederror.h"
 #include "platform/prompts.h"
 #include "platform/screenunits.h"
@@ -19,12 +20,9 @@ namespace strevant::core {
 
 using platform::twipsToPixels;
 
-namespace {
+using platform::twipsRect;
 
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
-}
+namespace {
 
 } // namespace
 

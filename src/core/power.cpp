@@ -1,6 +1,7 @@
 #include "core/power.h"
 
 #include "platform/deferrederror.h"
+#include "platform/programname.h"
 #include "platform/prompts.h"
 
 #include <QDBusConnectionInterface>
@@ -19,7 +20,6 @@ const QString ScreenSaverService = QStringLiteral("org.freedesktop.ScreenSaver")
 const QString ScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString ScreenSaverInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 
-const QString ApplicationName = QStringLiteral("Strevant");
 const QString InhibitReason = QStringLiteral("Supervising the testing machine");
 
 } // namespace
@@ -105,7 +105,7 @@ void Power::TimeCycle()
             return;
         }
         cookie_.reset(); // lost with the service that gave it
-        cookie_ = inhibitor_->inhibit(ApplicationName, InhibitReason);
+        cookie_ = inhibitor_->inhibit(platform::ProgramName, InhibitReason);
     });
 }
 

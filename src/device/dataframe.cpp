@@ -4,8 +4,8 @@
 #include "core/mainwindowport.h"
 #include "core/modulesub.h"
 #include "core/units.h"
-#include "platform/codepage.h"
 #include "platform/deferrederror.h"
+#include "platform/programname.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "platform/vb.h"
@@ -80,20 +80,6 @@ double divide(double value, double divisor)
     return checked(value / divisor);
 }
 
-// Each byte of a text field becomes one character of the ANSI code page.
-QString fieldText(QByteArrayView field)
-{
-    if (platform::isAscii(field)) {
-        return QString::fromLatin1(field);
-    }
-    QString text;
-    text.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        text += platform::decodeAnsi(field.sliced(i, 1));
-    }
-    return text;
-}
-
 // Elapsed milliseconds from start to now, across a wrap of the tick count.
 qint32 ticksSince(qint32 start, qint32 now)
 {
@@ -101,6 +87,59 @@ qint32 ticksSince(qint32 start, qint32 now)
 }
 
 } // namespace
+
+bool isNumberField(QByteArrayView field)
+{
+    bool sign = false;
+    bool point = false;
+    bool digit = false;
+    for (const char c : field) {
+        if (c == ' ') {
+            continue;
+        }
+        if (c == '+' || c == '-') {
+            if (sign || point || digit) {
+                return false;
+            }
+            sign = true;
+        } else if (c == '.') {
+            if (point) {
+                return false;
+            }
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            digit = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+bool isWellFormedFrame(QByteArrayView frame)
+{
+    if (frame.size() < DataFrameSize || static_cast<quint8>(frame[0]) != FrameHead) {
+        return false;
+    }
+    for (qsizetype i = LoadTextPos; i < FrameStatePos; ++i) {
+        if (!isFieldCharacter(frame[i])) {
+            return false;
+        }
+    }
+    switch (static_cast<quint8>(frame[FrameStatePos])) {
+    case StatusStop:
+    case StatusAlarm2:
+    case StatusAlarm3:
+    case StatusNotice:
+        return true;
+    case StatusData:
+        return isNumberField(frame.sliced(LoadTextPos, TextFieldLength))
+               && isNumberField(frame.sliced(DispTextPos, TextFieldLength))
+               && isNumberField(frame.sliced(ExtTextPos, TextFieldLength));
+    default:
+        return false;
+    }
+}
 
 qint32 systemTickCount()
 {
@@ -132,20 +171,21 @@ DataFramePath::DataFramePath(RunState& run, SampleStore& store, const LoadCellSt
 
 void DataFramePath::DealDataPower(QByteArrayView frame)
 {
-    if (frame.size() < DataFrameSize) {
+    // Noise must neither stop the machine nor become a sample.
+    if (!isWellFormedFrame(frame)) {
+        ++droppedFrames_;
         return;
     }
     // Everything the call needs of the frame is taken before any outside call.
-    const bool headed = static_cast<quint8>(frame[0]) == FrameHead;
     const quint8 frameState = static_cast<quint8>(frame[FrameStatePos]);
-    const bool measured = headed && frameState == StatusData;
+    const bool measured = frameState == StatusData;
     QString loadText;
     QString dispText;
     QString extText;
     if (measured) {
-        loadText = fieldText(frame.sliced(LoadTextPos, TextFieldLength));
-        dispText = fieldText(frame.sliced(DispTextPos, TextFieldLength));
-        extText = fieldText(frame.sliced(ExtTextPos, TextFieldLength));
+        loadText = QString::fromLatin1(frame.sliced(LoadTextPos, TextFieldLength));
+        dispText = QString::fromLatin1(frame.sliced(DispTextPos, TextFieldLength));
+        extText = QString::fromLatin1(frame.sliced(ExtTextPos, TextFieldLength));
     }
 
     platform::ErrorScope err(prompts_, ProcedureName);
@@ -162,36 +202,34 @@ void DataFramePath::DealDataPower(QByteArrayView frame)
     };
 
     // 1. Status.
-    if (headed) {
-        switch (frameState) {
-        case StatusStop:
-            run([&] { supervisor_.stopflag(); });
-            run([&] { mainWindow_.setStateCaption(text("Ctr119")); });
-            break;
-        case StatusAlarm2:
-        case StatusAlarm3:
-            run([&] { supervisor_.stopflag(); });
-            run([&] { mainWindow_.setStateCaption(text(frameState == StatusAlarm2 ? "Ctr120" : "Ctr121")); });
+    switch (frameState) {
+    case StatusStop:
+        run([&] { supervisor_.stopflag(); });
+        run([&] { mainWindow_.setStateCaption(text("Ctr119")); });
+        break;
+    case StatusAlarm2:
+    case StatusAlarm3:
+        run([&] { supervisor_.stopflag(); });
+        run([&] { mainWindow_.setStateCaption(text(frameState == StatusAlarm2 ? "Ctr120" : "Ctr121")); });
+        run([&] { mainWindow_.setStateColour(StateRed); });
+        break;
+    case StatusNotice:
+        if (r.NoticeShown != 4) {
+            QString notice;
+            run([&] { notice = text("Ctr125"); });
+            run([&] { mainWindow_.setStateCaption(notice); });
             run([&] { mainWindow_.setStateColour(StateRed); });
-            break;
-        case StatusNotice:
-            if (r.NoticeShown != 4) {
-                QString notice;
-                run([&] { notice = text("Ctr125"); });
-                run([&] { mainWindow_.setStateCaption(notice); });
-                run([&] { mainWindow_.setStateColour(StateRed); });
-                // Set before the box: frames that arrive while it is open
-                // enter this call again and must not open a second one.
-                r.NoticeShown = 4;
-                run([&] {
-                    prompts_.message(notice, platform::MsgIcon::None,
-                                     QLatin1String(platform::SettingsStore::ApplicationName));
-                });
-            }
-            break;
-        default:
-            break;
+            // Set before the box: frames that arrive while it is open
+            // enter this call again and must not open a second one.
+            r.NoticeShown = 4;
+            run([&] {
+                prompts_.message(notice, platform::MsgIcon::None,
+                                 platform::ProgramName);
+            });
         }
+        break;
+    default:
+        break;
     }
 
     // 2. Only measurement frames go on.

@@ -50,6 +50,22 @@ inline constexpr double KgfFactor = 9.8065;
 // The status label's alarm colour, red (&HFF).
 inline constexpr quint32 StateRed = 0xFF;
 
+// True for a character a text field may hold: a digit, a blank, a sign or the
+// decimal point.
+constexpr bool isFieldCharacter(char c)
+{
+    return (c >= '0' && c <= '9') || c == ' ' || c == '+' || c == '-' || c == '.';
+}
+
+// A text field that reads as a number: blanks ignored, then an optional
+// leading sign, digits with at most one decimal point, at least one digit.
+bool isNumberField(QByteArrayView field);
+
+// A frame as the controller sends it: 23 bytes, the FrameHead, field
+// characters in bytes 1-21, a known FrameState; the three fields of a
+// measurement frame also read as numbers. Line noise fails this.
+bool isWellFormedFrame(QByteArrayView frame);
+
 // ---------------------------------------------------------------------------
 // Hooks the data-frame path calls
 
@@ -153,10 +169,12 @@ public:
                   ChartPort& chart, RunSupervisor& supervisor, platform::Prompts& prompts,
                   TickClock clock = systemTickCount);
 
-    // Acts on one frame: byte k of the frame is frame[k]. A view shorter
-    // than DataFrameSize is dropped; bytes past it are not looked at. The
-    // frame's bytes are read before any outside call is made, so the caller
-    // may reuse its buffer once a nested call could run.
+    // Acts on one frame: byte k of the frame is frame[k]. A frame that is
+    // not well formed (isWellFormedFrame: line noise, a frame cut short or
+    // shifted) is dropped and counted, whatever its FrameState; bytes past
+    // DataFrameSize are not looked at. The frame's bytes are read before any
+    // outside call is made, so the caller may reuse its buffer once a nested
+    // call could run.
     //
     // Status frames (FrameHead and FrameState 1..4) act on the status label;
     // measurement frames (FrameHead and StatusData) are decoded into the
@@ -166,6 +184,9 @@ public:
     // acknowledge instead. Failures are reported as "DealDataPower(n) ..."
     // only at the end of an ordinary append; earlier ends drop them.
     void DealDataPower(QByteArrayView frame);
+
+    // Frames dropped as not well formed since the path was made.
+    qint64 droppedFrames() const { return droppedFrames_; }
 
 private:
     RunState& run_;
@@ -180,6 +201,7 @@ private:
     RunSupervisor& supervisor_;
     platform::Prompts& prompts_;
     TickClock clock_;
+    qint64 droppedFrames_ = 0;
 };
 
 } // namespace strevant::device

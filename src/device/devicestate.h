@@ -66,6 +66,7 @@ struct LinkState {
     qint16 ParaIndex = 0;       // next table index of the parameter read
     qint16 ParaAddress = 0;     // address being read
     qint16 ReceiveSkipCount = 0;
+    bool ControllerLost = false; // the port closed on an error; nothing comes until a restart
 };
 
 // Load cell in use and its thresholds.

@@ -52,17 +52,6 @@ float singleOf(double value)
     return float(value);
 }
 
-// x / y as the classic run-time divides: a zero divisor fails with 11, or
-// with 6 for 0 / 0.
-template <class T>
-T quotient(T x, T y)
-{
-    if (y == 0) {
-        throw VbException(x == 0 ? vberr::Overflow : vberr::DivisionByZero);
-    }
-    return x / y;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -262,7 +251,7 @@ void ParamBlock::paralistData(platform::ErrorScope& err, VbError& failure)
     sleep_(50);
 
     step([&] {
-        block_.FullStrokeCoef = singleOf(quotient<double>(ParaInteger(para::FullStrokeNumerator),
+        block_.FullStrokeCoef = singleOf(vb::Divide<double>(ParaInteger(para::FullStrokeNumerator),
                                                           ParaInteger(para::FullStrokeDenominator)));
     });
     step([&] { run_.LvdtZeroOffset = float(ParaInteger(para::LvdtZeroValue)); });
@@ -314,7 +303,7 @@ void ParamBlock::loadcellPara(qint16 channel, bool hexText)
     };
 
     step([&] {
-        block_.Capacity1 = singleOf(quotient<double>(product(1), word(para::CapacityDiv)));
+        block_.Capacity1 = singleOf(vb::Divide<double>(product(1), word(para::CapacityDiv)));
     });
     step([&] { block_.Capacity2 = singleOf(product(2)); });
     step([&] { block_.Capacity3 = singleOf(product(3)); });
@@ -331,7 +320,7 @@ void ParamBlock::loadcellPara(qint16 channel, bool hexText)
     step([&] { window_.setXShowMax(5); });
     step([&] {
         window_.setYShowMax(
-            singleOf(quotient<float>(loadCell_.FullScaleForce, units_.ForceUnitFactor) / 100.0f));
+            singleOf(vb::Divide<float>(loadCell_.FullScaleForce, units_.ForceUnitFactor) / 100.0f));
     });
     step([&] { window_.setLastDrawnIndex(0); });
 

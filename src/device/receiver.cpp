@@ -53,14 +53,39 @@ bool FrameCutter::feed(QByteArrayView bytes, QByteArray& frames)
         count_ = qint16(count_ + n);
     }
 
-    const void* head = std::memchr(buffer_.data(), FrameHead, std::size_t(count_));
-    if (head == nullptr) {
+    const char* const data = buffer_.data();
+    const auto find = [&](qsizetype from, qsizetype length) -> qsizetype {
+        const void* at = std::memchr(data + from, FrameHead, std::size_t(length));
+        return at == nullptr ? -1 : static_cast<const char*>(at) - data;
+    };
+    const qsizetype head = find(0, count_);
+    if (head < 0) {
         return false;
     }
-    qsizetype i = static_cast<const char*>(head) - buffer_.data();
-    const qsizetype whole = (count_ - i) / DataFrameSize * DataFrameSize;
-    frames.append(buffer_.data() + i, whole);
-    i += whole;
+    skipped_ += head;
+    qsizetype i = head;
+    while (count_ - i >= DataFrameSize) {
+        // A step that does not start with a FrameHead is out of step with the
+        // frames (a stray byte, a frame cut short): the next one starts at the
+        // next FrameHead.
+        if (static_cast<quint8>(data[i]) != FrameHead) {
+            const qsizetype next = find(i, count_ - i);
+            const qsizetype to = next < 0 ? count_ : next;
+            skipped_ += to - i;
+            i = to;
+            continue;
+        }
+        // No other byte of a frame is a FrameHead: a step holding one is no
+        // frame, and a frame may start there.
+        const qsizetype inner = find(i + 1, DataFrameSize - 1);
+        if (inner >= 0) {
+            skipped_ += inner - i;
+            i = inner;
+            continue;
+        }
+        frames.append(data + i, DataFrameSize);
+        i += DataFrameSize;
+    }
     if (i > 0) {
         std::memmove(buffer_.data(), buffer_.data() + i, std::size_t(count_ - i));
         count_ = qint16(count_ - i);

@@ -34,10 +34,12 @@ public:
     // Appends the bytes; when they would carry the buffer past its capacity
     // the oldest bytes are dropped first (of a longer chunk only its last
     // Capacity bytes are kept). Then, from the first FrameHead on, every
-    // complete 23-byte block is appended to `frames` (blocks after the first
-    // are taken without looking at their first byte), and what follows the
-    // last block moves to the front; bytes before the FrameHead are dropped.
-    // Without a FrameHead the bytes stay. True when a FrameHead was found.
+    // 23-byte step that starts with a FrameHead and holds no other one is
+    // appended to `frames`; any other step is skipped up to the next
+    // FrameHead, so the cutter falls back into step after a stray byte or a
+    // frame cut short. What follows the last step moves to the front; bytes
+    // before the first FrameHead are dropped. Without a FrameHead the bytes
+    // stay. True when a FrameHead was found.
     bool feed(QByteArrayView bytes, QByteArray& frames);
 
     // ReceiveBuffer's valid bytes and ReceiveCount.
@@ -45,11 +47,14 @@ public:
     qint16 count() const { return count_; }
     // Bytes dropped so far because the buffer was full.
     qint64 dropped() const { return dropped_; }
+    // Bytes skipped so far to find the start of a frame.
+    qint64 skipped() const { return skipped_; }
 
 private:
     std::array<char, Capacity> buffer_{};
     qint16 count_ = 0;
     qint64 dropped_ = 0;
+    qint64 skipped_ = 0;
 };
 
 // MSComData_OnComm and its members. Connects itself to the port's OnComm.

@@ -12,11 +12,11 @@
 #include "device/runwindowport.h"
 #include "device/zeroing.h"
 #include "platform/deferrederror.h"
+#include "platform/programname.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "platform/vb.h"
 #include "platform/vberrors.h"
-#include "setup/runparams.h"
 
 #include <QThread>
 
@@ -86,7 +86,7 @@ void RunControl::startTest()
     }
     if (b_.batch.qovform1counter >= BatchLimit) {
         b_.prompts.message(text("Main", "Ctr136"), MsgIcon::None,
-                           QLatin1String(platform::SettingsStore::ApplicationName));
+                           platform::ProgramName);
         return;
     }
 

@@ -17,6 +17,7 @@ class Prompts;
 }
 
 namespace strevant::core {
+struct RunParams;
 class Lookups;
 class MainWindowPort;
 class ModuData;
@@ -24,10 +25,6 @@ class ModuleSub;
 struct BatchState;
 struct SpecimenState;
 } // namespace strevant::core
-
-namespace strevant::setup {
-struct RunParams;
-}
 
 namespace strevant::device {
 
@@ -44,7 +41,7 @@ struct RunControlBindings {
     const LoadCellState& loadCell;      // FullScaleForce, BreakPointPermille, DisplacementSource
     LinkState& link;                    // ReceiveSkipCount
     const DeviceSettings& settings;     // SetEncoderData, AddHomeEncoder
-    const setup::RunParams& standard;   // StdDirection, StdRunSpeed, StdReturnSpeed
+    const core::RunParams& standard;   // StdDirection, StdRunSpeed, StdReturnSpeed
     const core::SpecimenState& specimen; // CurrentStuffId, AutoZeroFlag
     const core::BatchState& batch;      // qovform1counter
     float& TypedSpeed;                  // the number in txtSpeed, kept for shut-down

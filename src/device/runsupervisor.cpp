@@ -13,7 +13,6 @@
 #include "platform/settingsstore.h"
 #include "platform/vb.h"
 #include "platform/vberrors.h"
-#include "setup/runparams.h"
 
 #include <QThread>
 #include <QVariant>

@@ -21,15 +21,12 @@ class SettingsStore;
 } // namespace strevant::platform
 
 namespace strevant::core {
+struct RunParams;
 class AlarmCentre;
 class MainWindowPort;
 class ModuleSub;
 struct SpecimenState;
 } // namespace strevant::core
-
-namespace strevant::setup {
-struct RunParams;
-}
 
 namespace strevant::device {
 
@@ -73,7 +70,7 @@ struct RunSupervisionBindings {
     RunState& run;
     SampleStore& store;
     const LoadCellState& loadCell;
-    const setup::RunParams& standard;    // StdForceTarget, StdDispTarget, StdHoldTime, ...
+    const core::RunParams& standard;    // StdForceTarget, StdDispTarget, StdHoldTime, ...
     const core::SpecimenState& specimen; // BreakDropPercent, ForceDecayPercent
     const platform::CommPort& port;
     ControllerLink& controller;

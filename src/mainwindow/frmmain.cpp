@@ -6,11 +6,11 @@
 #include "core/language.h"
 #include "core/modulesub.h"
 #include "device/devicestate.h"
-#include "mainwindow/chartsurface.h"
-#include "mainwindow/averagemarkers.h"
-#include "mainwindow/chartcursor.h"
-#include "mainwindow/charttabstrip.h"
-#include "mainwindow/livechart.h"
+#include "mainwindow/chart/chartsurface.h"
+#include "mainwindow/chart/averagemarkers.h"
+#include "mainwindow/chart/chartcursor.h"
+#include "mainwindow/chart/charttabstrip.h"
+#include "mainwindow/chart/livechart.h"
 #include "mainwindow/mainlayout.h"
 #include "mainwindow/mainmenus.h"
 #include "mainwindow/mainpictures.h"
@@ -19,6 +19,7 @@
 #include "panels/csspanel.h"
 #include "platform/activation.h"
 #include "platform/controlhost.h"
+#include "platform/controls.h"
 #include "platform/deferrederror.h"
 #include "platform/screenunits.h"
 #include "platform/vberrors.h"
@@ -45,13 +46,9 @@ namespace strevant::mainwindow {
 
 using platform::OleColor;
 using platform::twipsToPixels;
+using platform::twipsRect;
 
 namespace {
-
-QRect twipsRect(double left, double top, double width, double height)
-{
-    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
-}
 
 platform::ControlFont controlFont(const char* name, double size, bool bold)
 {

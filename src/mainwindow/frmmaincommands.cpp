@@ -7,9 +7,9 @@
 #include "core/modulesub.h"
 #include "device/devicesettings.h"
 #include "device/devicestate.h"
-#include "mainwindow/chartsurface.h"
-#include "mainwindow/charttabstrip.h"
-#include "mainwindow/livechart.h"
+#include "mainwindow/chart/chartsurface.h"
+#include "mainwindow/chart/charttabstrip.h"
+#include "mainwindow/chart/livechart.h"
 #include "mainwindow/mainlayout.h"
 #include "mainwindow/mainmenus.h"
 #include "mainwindow/mainpictures.h"
@@ -104,8 +104,7 @@ void FrmMain::connectMenus()
     handlers[QStringLiteral("menuSysUser")] = later("menuSysUser_Click", &LaterCommands::menuSysUser_Click);
     handlers[QStringLiteral("menuSysUserLog")] = later("menuSysUserLog_Click", &LaterCommands::menuSysUserLog_Click);
     handlers[QStringLiteral("menuFileOutMax")] = [this] { commands_.menuFileOutMax_Click(); };
-    handlers[QStringLiteral("menuFileOutCustom")] =
-        later("menuFileOutCustom_Click", &LaterCommands::menuFileOutCustom_Click);
+    handlers[QStringLiteral("menuFileOutCustom")] = [this] { commands_.menuFileOutCustom_Click(); };
     handlers[QStringLiteral("menuFileOut")] = [this] { commands_.menuFileOut_Click(); };
     handlers[QStringLiteral("menuFilePrintSet")] =
         later("menuFilePrintSet_Click", &LaterCommands::menuFilePrintSet_Click);
@@ -118,8 +117,7 @@ void FrmMain::connectMenus()
             });
         };
     }
-    handlers[QStringLiteral("menuFileCustomer")] =
-        later("menuFileCustomer_Click", &LaterCommands::menuFileCustomer_Click);
+    handlers[QStringLiteral("menuFileCustomer")] = [this] { commands_.menuFileCustomer_Click(); };
     handlers[QStringLiteral("menuFileEasyPrint")] =
         later("menuFileEasyPrint_Click", &LaterCommands::menuFileEasyPrint_Click);
     handlers[QStringLiteral("menuFileClose")] = [this] {

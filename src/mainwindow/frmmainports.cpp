@@ -2,9 +2,9 @@
 #include "mainwindow/frmmainparts.h"
 
 #include "core/units.h"
-#include "mainwindow/averagemarkers.h"
-#include "mainwindow/charttabstrip.h"
-#include "mainwindow/livechart.h"
+#include "mainwindow/chart/averagemarkers.h"
+#include "mainwindow/chart/charttabstrip.h"
+#include "mainwindow/chart/livechart.h"
 #include "mainwindow/mainmenus.h"
 #include "mainwindow/mainpictures.h"
 #include "platform/vberrors.h"

@@ -4,11 +4,11 @@
 
 #include "mainwindow/frmmain.h"
 
-#include "mainwindow/averagemarkers.h"
-#include "mainwindow/chartcursor.h"
-#include "mainwindow/chartsurface.h"
-#include "mainwindow/charttabstrip.h"
-#include "mainwindow/livechart.h"
+#include "mainwindow/chart/averagemarkers.h"
+#include "mainwindow/chart/chartcursor.h"
+#include "mainwindow/chart/chartsurface.h"
+#include "mainwindow/chart/charttabstrip.h"
+#include "mainwindow/chart/livechart.h"
 #include "mainwindow/toolstrip.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "mainwindow/mainlayout.h"
 
-#include "mainwindow/charthost.h"
-#include "mainwindow/livechart.h"
+#include "mainwindow/chart/charthost.h"
+#include "mainwindow/chart/livechart.h"
 #include "platform/deferrederror.h"
 #include "platform/screenunits.h"
 #include "platform/vberrors.h"

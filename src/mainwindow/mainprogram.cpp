@@ -14,14 +14,15 @@
 #include "device/dataframe.h"
 #include "device/devicesettings.h"
 #include "device/frames.h"
+#include "device/linkloss.h"
 #include "device/paramblock.h"
 #include "device/portsearch.h"
 #include "device/receiver.h"
 #include "device/runcontrol.h"
 #include "device/runsupervisor.h"
 #include "device/zeroing.h"
-#include "mainwindow/chartstate.h"
-#include "mainwindow/chartsurface.h"
+#include "mainwindow/chart/chartstate.h"
+#include "mainwindow/chart/chartsurface.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/resultfilecommands.h"
 #include "platform/commport.h"
@@ -37,6 +38,11 @@
 #include "reports/easyprint.h"
 #include "reports/frmselprint.h"
 #include "reports/selprint.h"
+#include "reports/specialprint.h"
+#include "specialreport/reportgrid.h"
+#include "specialreport/reportmodule.h"
+#include "specialreport/specialcommand.h"
+#include "specialreport/vasko.h"
 #include "results/curveresults.h"
 #include "results/frmcalculate.h"
 #include "results/resultlist.h"
@@ -218,7 +224,7 @@ void MainProgram::build()
     progress_ = std::make_unique<OutInfoProgress>(*outInfo_);
     paramBlock_ = std::make_unique<device::ParamBlock>(paramState_, link_, loadCell_, run_, units_, *controller_,
                                                        *port_, *sub_, prompts_, *progress_, w, *sensor_, sleeper);
-    runParams_ = std::make_unique<setup::RunParams>();
+    runParams_ = std::make_unique<core::RunParams>();
     supervisor_ = std::make_unique<device::TestRunSupervisor>(
         device::RunSupervisionBindings{run_, store_, loadCell_, *runParams_, specimen_, *port_, *controller_, *sensor_,
                                        *alarms_, *sub_, settings_, w, w, prompts_},
@@ -248,6 +254,8 @@ void MainProgram::build()
                                    *controller_, *lookups_, *modu_,   *sub_,   w,
                                    w,          w,        prompts_},
         sleeper);
+    linkLoss_ = std::make_unique<device::LinkLoss>(device::LinkLossBindings{
+        *port_, link_, run_, *runControl_, *progress_, *alarms_, *sub_, w, prompts_});
     runCommands_ = std::make_unique<RunCommands>(*runControl_);
     zeroControl_ = std::make_unique<ZeroCommands>(*zeroing_, [this](qint16 index) { menuSysPort_Click(index); });
     buildResultsAndRecords();
@@ -278,9 +286,13 @@ void MainProgram::buildResultsAndRecords()
         options_.showModal, &w});
     historySlot_ = std::make_unique<HistorySlot>();
     historySlot_->use(history_.get());
+    reportGrid_ = std::make_unique<specialreport::ReportGrid>();
+    vasko_ = std::make_unique<specialreport::VaskoInstance>(specialreport::VaskoContext{*sub_, settings_, prompts_});
+    vaskoFields_ = std::make_unique<VaskoFields>(*vasko_);
+    reportModule_ = std::make_unique<specialreport::ReportModule>(*reportGrid_, *vasko_, *sub_, prompts_);
     reopening_ = std::make_unique<records::Reopening>(records::ReopenBindings{
         folder_, *sub_, prompts_, *alarms_, *db_, *lookups_, w.units(), units_, specimen_, run_, store_,
-        w.storedTests(), testFiles_, specialReport_, runFlags_.DataSaved, w.members().QovFileNumer,
+        w.storedTests(), testFiles_, *vaskoFields_, runFlags_.DataSaved, w.members().QovFileNumer,
         w.members().QovListViewCounter, *historySlot_, w});
 
     selPrint_ = std::make_unique<reports::SelPrint>(reports::SelPrintBindings{
@@ -299,8 +311,13 @@ void MainProgram::buildResultsAndRecords()
         store_, *selPrint_, list, *printChart_, *modu_, *presenterSlot_, testFiles_,
         [&w] { return w.testNameCaption(); }, [this] { return units_.ValueFormat; }});
 
+    // The workbook export of the special report is not in place yet.
+    specialLink_ = std::make_unique<reports::SpecialPrintLink>(*selPrint_, *printChart_, std::function<void()>());
+    special_ = std::make_unique<specialreport::SpecialReportCommand>(specialreport::SpecialCommandBindings{
+        list, *reportModule_, *vasko_, *specialLink_, *modu_, *presenterSlot_, prompts_, m.QovActivereport});
+
     later_ = std::make_unique<ResultFileCommands>(
-        ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_, *print_});
+        ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_, *print_, *special_});
 }
 
 void MainProgram::setSelPrintWindow(reports::SelPrintWindow* window)

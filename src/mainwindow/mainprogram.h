@@ -31,6 +31,7 @@ class Prompts;
 } // namespace strevant::platform
 
 namespace strevant::core {
+struct RunParams;
 class AlarmCentre;
 class DbConnection;
 class Lookups;
@@ -45,6 +46,7 @@ class ControllerLink;
 class DataFramePath;
 class DeviceSettingsFile;
 class DisplacementSensor;
+class LinkLoss;
 class LinkStart;
 class ParamBlock;
 class PortSearch;
@@ -61,7 +63,6 @@ struct AdminContext;
 
 namespace strevant::setup {
 class SetupCommands;
-struct RunParams;
 struct SetupContext;
 } // namespace strevant::setup
 
@@ -91,6 +92,17 @@ class SelPrint;
 class SelPrintDialog;
 class SelPrintWindow;
 } // namespace strevant::reports
+
+namespace strevant::specialreport {
+struct ReportGrid;
+class ReportModule;
+class SpecialReportCommand;
+class VaskoInstance;
+} // namespace strevant::specialreport
+
+namespace strevant::reports {
+class SpecialPrintLink;
+}
 
 namespace strevant::mainwindow {
 
@@ -242,7 +254,10 @@ public:
     device::DeviceSettings& deviceSettings() { return deviceSettings_; }
     RunFlags& runFlags() { return runFlags_; }
     records::TestFileState& testFiles() { return testFiles_; }
-    records::SpecialReportFields& specialReport() { return specialReport_; }
+    // The special report's table, its one report object and its command.
+    specialreport::ReportGrid& reportGrid() { return *reportGrid_; }
+    specialreport::VaskoInstance& vasko() { return *vasko_; }
+    specialreport::SpecialReportCommand& specialReport() { return *special_; }
 
     core::DbConnection& db() { return *db_; }
     core::ModuData& moduData() { return *modu_; }
@@ -320,7 +335,6 @@ private:
     device::DeviceSettings deviceSettings_;
     RunFlags runFlags_;
     records::TestFileState testFiles_;
-    records::SpecialReportFields specialReport_;
 
     // Services, in the order they are made (destroyed the other way).
     std::unique_ptr<core::ModuleSub> sub_;
@@ -343,12 +357,13 @@ private:
     std::unique_ptr<device::Receiver> receiver_;
     std::unique_ptr<device::PortSearch> portSearch_;
     std::unique_ptr<device::LinkStart> linkStart_;
-    std::unique_ptr<setup::RunParams> runParams_;
+    std::unique_ptr<core::RunParams> runParams_;
     std::unique_ptr<setup::SetupContext> setupContext_;
     std::unique_ptr<setup::SetupCommands> setupCommands_;
     std::unique_ptr<admin::AdminContext> adminContext_;
     std::unique_ptr<device::Zeroing> zeroing_;
     std::unique_ptr<device::RunControl> runControl_;
+    std::unique_ptr<device::LinkLoss> linkLoss_;
     std::unique_ptr<RunCommands> runCommands_;
     std::unique_ptr<ZeroCommands> zeroControl_;
     std::unique_ptr<results::CurveResults> curve_;
@@ -368,6 +383,12 @@ private:
     std::unique_ptr<ReportPresenterSlot> presenterSlot_;
     std::unique_ptr<FrmMainChart> printChart_;
     std::unique_ptr<reports::PrintCommands> print_;
+    std::unique_ptr<specialreport::ReportGrid> reportGrid_;
+    std::unique_ptr<specialreport::VaskoInstance> vasko_;
+    std::unique_ptr<records::SpecialReportFields> vaskoFields_;
+    std::unique_ptr<specialreport::ReportModule> reportModule_;
+    std::unique_ptr<reports::SpecialPrintLink> specialLink_;
+    std::unique_ptr<specialreport::SpecialReportCommand> special_;
     std::unique_ptr<LaterCommands> later_;
     std::unique_ptr<QLockFile> instanceLock_;
 

@@ -65,6 +65,24 @@ void MenuCommands::menuFileOut_Click()
     });
 }
 
+void MenuCommands::menuFileCustomer_Click()
+{
+    run("menuFileCustomer_Click", [&] {
+        if (exportAllowed() && cmds_.later) {
+            cmds_.later->menuFileCustomer_Click();
+        }
+    });
+}
+
+void MenuCommands::menuFileOutCustom_Click()
+{
+    run("menuFileOutCustom_Click", [&] {
+        if (exportAllowed() && cmds_.later) {
+            cmds_.later->menuFileOutCustom_Click();
+        }
+    });
+}
+
 void MenuCommands::menuSysStant_Click()
 {
     run("menuSysStant_Click", [&] {

@@ -44,6 +44,9 @@ public:
 
     void menuFileOutMax_Click();
     void menuFileOut_Click();
+    // File › 打印 › 专用报表 and File › 导出专用报表..., behind the export gate.
+    void menuFileCustomer_Click();
+    void menuFileOutCustom_Click();
     void menuSysStant_Click(); // the user-type gate is the set-up command's
     void menuSysPar_Click();
     void menuSysOld_Click();

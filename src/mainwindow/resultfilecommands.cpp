@@ -1,16 +1,18 @@
 #include "mainwindow/resultfilecommands.h"
 
 #include "core/units.h"
-#include "mainwindow/charttabstrip.h"
-#include "mainwindow/chartsurface.h"
+#include "mainwindow/chart/charttabstrip.h"
+#include "mainwindow/chart/chartsurface.h"
 #include "mainwindow/frmmain.h"
-#include "mainwindow/livechart.h"
+#include "mainwindow/chart/livechart.h"
 #include "records/readdata.h"
 #include "reports/easyprint.h"
 #include "records/savetest.h"
 #include "results/curveresults.h"
 #include "results/frmcalculate.h"
 #include "results/resultstorage.h"
+#include "specialreport/specialcommand.h"
+#include "specialreport/vasko.h"
 
 namespace strevant::mainwindow {
 
@@ -85,6 +87,26 @@ void ResultFileCommands::menuFilePrintSel_Click(qint16 Index)
 void ResultFileCommands::menuFileEasyPrint_Click()
 {
     p_.print.menuFileEasyPrint_Click();
+}
+
+void ResultFileCommands::menuFileCustomer_Click()
+{
+    p_.special.menuFileCustomer_Click();
+}
+
+void ResultFileCommands::menuFileOutCustom_Click()
+{
+    p_.special.menuFileOutCustom_Click();
+}
+
+void VaskoFields::setField276(const QString& text)
+{
+    vasko_.get().report().control(QStringLiteral("Field276")).text = text;
+}
+
+void VaskoFields::setField279(const QString& text)
+{
+    vasko_.get().report().control(QStringLiteral("Field279")).text = text;
 }
 
 qint16 FrmMainChart::currentTab() const

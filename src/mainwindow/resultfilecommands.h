@@ -27,6 +27,11 @@ namespace strevant::reports {
 class PrintCommands;
 }
 
+namespace strevant::specialreport {
+class SpecialReportCommand;
+class VaskoInstance;
+} // namespace strevant::specialreport
+
 namespace strevant::mainwindow {
 
 class FrmMain;
@@ -43,6 +48,18 @@ private:
     platform::ReportPresenter& current() const { return other_ != nullptr ? *other_ : standard_; }
     platform::ReportPresenter& standard_;
     platform::ReportPresenter* other_ = nullptr;
+};
+
+// The reopening's two special-report fields, written into vasko (made on
+// this first address when no print has made it yet).
+class VaskoFields : public records::SpecialReportFields {
+public:
+    explicit VaskoFields(specialreport::VaskoInstance& vasko) : vasko_(vasko) {}
+    void setField276(const QString& text) override;
+    void setField279(const QString& text) override;
+
+private:
+    specialreport::VaskoInstance& vasko_;
 };
 
 // The main window's chart as the print commands capture it.
@@ -104,6 +121,7 @@ public:
         records::Reopening& reopening;
         const results::CurveResults& curve;
         reports::PrintCommands& print;
+        specialreport::SpecialReportCommand& special;
     };
 
     explicit ResultFileCommands(const Parts& parts) : p_(parts) {}
@@ -119,6 +137,8 @@ public:
     void menuFilePrintSet_Click() override;
     void menuFilePrintSel_Click(qint16 Index) override;
     void menuFileEasyPrint_Click() override;
+    void menuFileCustomer_Click() override;
+    void menuFileOutCustom_Click() override;
 
 private:
     Parts p_;

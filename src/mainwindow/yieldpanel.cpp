@@ -1,8 +1,9 @@
 #include "mainwindow/yieldpanel.h"
 
 #include "core/appstate.h"
-#include "mainwindow/charthost.h"
-#include "mainwindow/livechart.h"
+#include "mainwindow/chart/charthost.h"
+#include "mainwindow/chart/livechart.h"
+#include "platform/controls.h"
 #include "platform/deferrederror.h"
 #include "platform/screenunits.h"
 #include "platform/vb.h"
@@ -17,22 +18,15 @@ namespace strevant::mainwindow {
 
 namespace vb = platform::vb;
 
-namespace {
+using platform::twipsRect;
 
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return {platform::twipsToPixels(left), platform::twipsToPixels(top), platform::twipsToPixels(width),
-            platform::twipsToPixels(height)};
-}
+namespace {
 
 // Single-precision quotient with the classic failures: 11 for a division by
 // zero, 6 for 0 / 0 and a result beyond single precision.
 float quotient(float a, float b)
 {
-    if (b == 0) {
-        throw platform::VbException(a == 0 ? platform::vberr::Overflow : platform::vberr::DivisionByZero);
-    }
-    const float q = a / b;
+    const float q = vb::Divide(a, b);
     if (!std::isfinite(q)) {
         throw platform::VbException(platform::vberr::Overflow);
     }

@@ -1,4 +1,5 @@
 #include "platform/report.h"
+#include "platform/programname.h"
 
 #include <QFont>
 #include <QPageLayout>
@@ -369,7 +370,7 @@ bool Report::writePdf(const QString& path) const
     QPdfWriter writer(path);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     writer.setResolution(600);
-    writer.setCreator(QStringLiteral("Strevant"));
+    writer.setCreator(QString(ProgramName));
     writer.setTitle(layout_.name);
     QPainter painter;
     if (!painter.begin(&writer)) {

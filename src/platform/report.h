@@ -9,15 +9,18 @@
 #include "platform/screenunits.h"
 #include "platform/vberrors.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <QtGlobal>
 
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -50,6 +53,17 @@ struct ReportControl {
     int lineStyle = 1;    // carried; lines print solid
     QImage picture;
 
+    // Values a stored layout carries that the engine does not use; kept so
+    // that a layout written again stores them unchanged.
+    struct Stored {
+        bool valueIsText = false; // the stored value: empty, or a (possibly empty) text
+        QString value;
+        quint16 textStyle = 0;    // labels and fields: after the text colour
+        quint32 fieldKind = 0;    // fields: after the font block
+        qint16 fieldMark = 0;     // fields: the flag that follows
+        friend bool operator==(const Stored&, const Stored&) = default;
+    } stored;
+
     int X1() const { return left; }
     int Y1() const { return top; }
     int X2() const { return width; }
@@ -64,6 +78,7 @@ struct ReportSection {
     int height = 0;
     bool visible = true;
     std::vector<ReportControl> controls;
+    qint16 storedFlag = -1; // carried, not used
 };
 
 // What a report is built from.
@@ -78,6 +93,14 @@ struct ReportLayout {
     // application's name).
     QRect windowPlace;
     QString caption;
+
+    // Carried from the stored layout, not used by the engine.
+    QUuid layoutId;
+    QUuid secondId;
+    quint32 trailerFlag = 1;
+    quint16 trailerCode = 8;
+    std::vector<std::pair<quint8, quint8>> windowBytes; // one-byte window properties by code
+    QByteArray windowIcon;                              // an icon file
 };
 
 // A laid-out page: the controls that print, placed on the paper (twips from

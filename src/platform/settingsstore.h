@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/programname.h"
+
 #include <QString>
 
 namespace strevant::platform {
@@ -11,7 +13,7 @@ namespace strevant::platform {
 // last write of any instance.
 class SettingsStore {
 public:
-    static constexpr const char* ApplicationName = "Strevant";
+    static constexpr QLatin1StringView ApplicationName = ProgramName;
 
     // A store kept in the given file.
     explicit SettingsStore(QString filePath);

@@ -499,6 +499,11 @@ qint32 CLng(QStringView text)
     return CLng(CDbl(text));
 }
 
+void throwZeroDivisor(double dividend)
+{
+    throw VbException(dividend == 0 ? vberr::Overflow : vberr::DivisionByZero);
+}
+
 double Round(double value, int digits)
 {
     if (digits < 0) {

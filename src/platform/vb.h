@@ -46,6 +46,20 @@ qint32 CLng(QStringView text);
 // Rounding to single precision.
 inline float f32(double value) { return static_cast<float>(value); }
 
+// Throws the failure of a division by zero: 6 for 0 / 0, 11 for any other
+// dividend.
+[[noreturn]] void throwZeroDivisor(double dividend);
+
+// x / y as the run-time divides: a zero divisor throws 11, or 6 for 0 / 0.
+template <std::floating_point T>
+T Divide(T x, T y)
+{
+    if (y == 0) {
+        throwZeroDivisor(x);
+    }
+    return x / y;
+}
+
 // Rounds to a number of decimals, halves to even on the binary value
 // (Round(2.5) = 2, Round(0.125, 2) = 0.12); negative digits throw 5.
 double Round(double value, int digits = 0);

@@ -6,10 +6,12 @@
 #include "platform/commport.h"
 #include "platform/deferrederror.h"
 #include "platform/programfolder.h"
+#include "platform/programname.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "platform/vberrors.h"
 #include "records/curvefile.h"
+#include "records/historyqueries.h"
 
 #include <QFile>
 #include <QVariant>
@@ -26,9 +28,6 @@ using platform::MsgIcon;
 using platform::VbException;
 
 namespace {
-
-// The title of the wrong-code message: the application's.
-const QString ApplicationTitle = QStringLiteral("Strevant");
 
 QString textOf(const QVariant& value)
 {
@@ -47,17 +46,6 @@ QString purgeCode(const platform::SettingsStore& settings)
 {
     return settings.read(QString::fromLatin1(PurgeCodeSection), QString::fromLatin1(PurgeCodeKey),
                          QString::fromLatin1(PurgeCodeDefault));
-}
-
-QString batchTestsQuery()
-{
-    return QStringLiteral("select [TestID],[TestNo],[TestGB],[Name],[area],[length],[exlength],[maxPr],"
-                          "[averPr],[breakpr],[savepath] from [TestData] where [TestNo]=? order by savepath DESC");
-}
-
-QString batchesQuery()
-{
-    return QStringLiteral("select * from TestParm order by TestDate");
 }
 
 QString deleteJournalAffair(const QString& key)
@@ -160,7 +148,7 @@ PurgeResult StoredTestDeletion::Command1_Click(PurgeProgress& progress)
     // Exactly the code's characters; an empty code (Cancel gives "") never
     // opens the purge.
     if (code.isEmpty() || answer != code) {
-        b_.prompts.message(loadStr("History", "Ctr30"), MsgIcon::None, ApplicationTitle);
+        b_.prompts.message(loadStr("History", "Ctr30"), MsgIcon::None, platform::ProgramName);
         return {};
     }
     return QovShowData(progress);
@@ -177,7 +165,7 @@ PurgeResult StoredTestDeletion::QovShowData(PurgeProgress& progress)
 
     QStringList batches;
     core::Recordset rs;
-    if (!err.attempt([&] { rs = b_.db.execute(batchesQuery()); })) {
+    if (!err.attempt([&] { rs = HistoryQueries(b_.db).batches(); })) {
         showDataError();
     } else {
         for (int row = 0; row < rs.RecordCount(); ++row) {
@@ -205,7 +193,7 @@ bool StoredTestDeletion::purgeBatch(const QString& batchNo)
 
     std::vector<PurgedRecord> records;
     if (!err.attempt([&] {
-            core::Recordset rs = b_.db.execute(batchTestsQuery(), {batchNo});
+            core::Recordset rs = HistoryQueries(b_.db).batchTests(batchNo);
             for (int row = 0; row < rs.RecordCount(); ++row) {
                 records.push_back({rs.value(row, 0), textOf(rs.value(row, 10))});
             }

@@ -31,13 +31,6 @@ inline constexpr const char* PurgeCodeDefault = "71803925";
 // "SysConfig"/"PurgeCode", the default when absent.
 QString purgeCode(const platform::SettingsStore& settings);
 
-// The tests of one batch, newest first; its one parameter is the batch
-// number. Columns: TestID, TestNo, TestGB, Name, area, length, exlength,
-// maxPr, averPr, breakpr, savepath.
-QString batchTestsQuery();
-// All batches by TestDate: ExaminNo, StuffNum, TestName, TestDate.
-QString batchesQuery();
-
 // The journal entry of a deletion: "Operate", "Delete Data:" + key.
 inline constexpr const char* DeleteJournalType = "Operate";
 QString deleteJournalAffair(const QString& key);

@@ -12,7 +12,8 @@
 #include "platform/vb.h"
 #include "platform/vberrors.h"
 #include "records/deletion.h"
-#include "setup/controls.h"
+#include "records/historyqueries.h"
+#include "platform/controls.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -35,7 +36,7 @@ namespace vb = platform::vb;
 namespace vberr = platform::vberr;
 using platform::ErrorScope;
 using platform::MsgIcon;
-using setup::twipsRect;
+using platform::twipsRect;
 
 namespace {
 
@@ -106,37 +107,37 @@ frmHistory::~frmHistory() = default;
 
 void frmHistory::buildControls()
 {
-    setup::makeFixedDialog(*this, QStringLiteral("frmHistory"), QStringLiteral("打开历史文档"), 9330, 6000);
+    platform::makeFixedDialog(*this, QStringLiteral("frmHistory"), QStringLiteral("打开历史文档"), 9330, 6000);
     setModal(true);
 
-    framData = setup::addFrame(this, QStringLiteral("framData"), QStringLiteral("测试资料库"),
+    framData = platform::addFrame(this, QStringLiteral("framData"), QStringLiteral("测试资料库"),
                                twipsRect(120, 120, 9015, 5295));
-    Label2 = setup::addLabel(framData, QStringLiteral("Label2"), QStringLiteral("试品表头资料"),
+    Label2 = platform::addLabel(framData, QStringLiteral("Label2"), QStringLiteral("试品表头资料"),
                              twipsRect(360, 360, 1700, 255));
     Label2->setWordWrap(false);
     Label2->adjustSize();
-    combData = setup::addDropDownList(framData, QStringLiteral("combData"), twipsRect(2160, 360, 1455, 315));
-    txtFindStr = setup::addTextBox(framData, QStringLiteral("txtFindStr"), twipsRect(3720, 360, 2415, 315));
-    cmdFind = setup::addButton(framData, QStringLiteral("cmdFind"), QStringLiteral("查询"),
+    combData = platform::addDropDownList(framData, QStringLiteral("combData"), twipsRect(2160, 360, 1455, 315));
+    txtFindStr = platform::addTextBox(framData, QStringLiteral("txtFindStr"), twipsRect(3720, 360, 2415, 315));
+    cmdFind = platform::addButton(framData, QStringLiteral("cmdFind"), QStringLiteral("查询"),
                                twipsRect(6360, 360, 1215, 375));
-    lsvSpbt = setup::addReportList(framData, QStringLiteral("lsvSpbt"), twipsRect(360, 840, 8415, 1695));
+    lsvSpbt = platform::addReportList(framData, QStringLiteral("lsvSpbt"), twipsRect(360, 840, 8415, 1695));
     lsvSpbt->header()->setSectionsClickable(true);
-    Command1 = setup::addButton(framData, QStringLiteral("Command1"), QStringLiteral("Del"),
+    Command1 = platform::addButton(framData, QStringLiteral("Command1"), QStringLiteral("Del"),
                                 twipsRect(1680, 2640, 1695, 375));
-    Label1 = setup::addLabel(framData, QStringLiteral("Label1"), QStringLiteral("试品测试资料"),
+    Label1 = platform::addLabel(framData, QStringLiteral("Label1"), QStringLiteral("试品测试资料"),
                              twipsRect(360, 2760, 1300, 255));
     Label1->setWordWrap(false);
     Label1->adjustSize();
-    cmdDelHead = setup::addButton(framData, QStringLiteral("cmdDelHead"), QStringLiteral("删除表头资料▲"),
+    cmdDelHead = platform::addButton(framData, QStringLiteral("cmdDelHead"), QStringLiteral("删除表头资料▲"),
                                   twipsRect(3960, 2640, 1815, 375));
-    cmdData = setup::addButton(framData, QStringLiteral("cmdData"), QStringLiteral("删除测试资料▼"),
+    cmdData = platform::addButton(framData, QStringLiteral("cmdData"), QStringLiteral("删除测试资料▼"),
                                twipsRect(6360, 2640, 1935, 375));
-    listvRecord = setup::addReportList(framData, QStringLiteral("listvRecord"), twipsRect(360, 3120, 8415, 2055));
+    listvRecord = platform::addReportList(framData, QStringLiteral("listvRecord"), twipsRect(360, 3120, 8415, 2055));
     listvRecord->header()->setSectionsClickable(false);
 
-    cmdSelect = setup::addButton(this, QStringLiteral("cmdSelect"), QStringLiteral("确定"),
+    cmdSelect = platform::addButton(this, QStringLiteral("cmdSelect"), QStringLiteral("确定"),
                                  twipsRect(5520, 5520, 1215, 375));
-    cmdClose = setup::addButton(this, QStringLiteral("cmdClose"), QStringLiteral("取消"),
+    cmdClose = platform::addButton(this, QStringLiteral("cmdClose"), QStringLiteral("取消"),
                                 twipsRect(6960, 5520, 1215, 375));
     QPalette closePalette = cmdClose->palette();
     closePalette.setColor(QPalette::Button, platform::toQColor(InactiveBorderColor));
@@ -236,14 +237,14 @@ void frmHistory::buildColumns()
     for (const char* key : BatchHeaderKeys) {
         headers << text("History", key);
     }
-    setup::setColumns(lsvSpbt, headers, QList<int>(std::begin(BatchWidths), std::end(BatchWidths)));
+    platform::setColumns(lsvSpbt, headers, QList<int>(std::begin(BatchWidths), std::end(BatchWidths)));
 
     headers.clear();
     for (const char* key : TestHeaderKeys) {
         headers << text("History", key);
     }
     headers << QStringLiteral("测试速度") << QStringLiteral("运行方向");
-    setup::setColumns(listvRecord, headers, QList<int>(std::begin(TestWidths), std::end(TestWidths)));
+    platform::setColumns(listvRecord, headers, QList<int>(std::begin(TestWidths), std::end(TestWidths)));
 }
 
 void frmHistory::Form_Load()
@@ -288,7 +289,7 @@ void frmHistory::ShowData()
 {
     ErrorScope err(b_.prompts, QStringLiteral("ShowData"));
     core::Recordset rs;
-    if (!err.attempt([&] { rs = b_.db.execute(batchesQuery()); })) {
+    if (!err.attempt([&] { rs = HistoryQueries(b_.db).batches(); })) {
         // The lists stay as they are.
         showDataError();
         return;
@@ -327,7 +328,7 @@ void frmHistory::lsvSpbt_ItemClick()
     QScopedValueRollback guard(quiet_, true);
     listvRecord->clear();
     core::Recordset rs;
-    if (!err.attempt([&] { rs = b_.db.execute(batchTestsQuery(), {batchRow->text(0)}); })) {
+    if (!err.attempt([&] { rs = HistoryQueries(b_.db).batchTests(batchRow->text(0)); })) {
         showDataError();
         return;
     }

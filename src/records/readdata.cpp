@@ -7,7 +7,6 @@
 #include "core/modulesub.h"
 #include "core/units.h"
 #include "device/devicestate.h"
-#include "mainwindow/chartstate.h"
 #include "platform/deferrederror.h"
 #include "platform/prompts.h"
 #include "platform/vb.h"
@@ -62,10 +61,7 @@ Rule ruleOf(const QString& code)
 
 double divided(double value, float factor)
 {
-    if (factor == 0) {
-        throw VbException(vberr::DivisionByZero);
-    }
-    return value / double(factor);
+    return vb::Divide(value, double(factor));
 }
 
 QString textOf(const QVariant& value)
@@ -157,8 +153,8 @@ void Reopening::listStoredResults(ErrorScope& err)
 
     // The special report's fields, for the last test of the list.
     const QString standard = b_.lookups.Qovstardand(lastStamp);
-    b_.vasko.Field276 = b_.lookups.AddData(standard, 7).toString();
-    b_.vasko.Field279 = standard;
+    err.attempt([&] { b_.vasko.setField276(b_.lookups.AddData(standard, 7).toString()); });
+    err.attempt([&] { b_.vasko.setField279(standard); });
 
     if (k > std::numeric_limits<qint16>::max()) {
         err.raise(vberr::Overflow);

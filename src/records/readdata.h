@@ -19,6 +19,7 @@ class Prompts;
 } // namespace strevant::platform
 
 namespace strevant::core {
+struct StoredTests;
 class AlarmCentre;
 class DbConnection;
 class Lookups;
@@ -33,10 +34,6 @@ namespace strevant::device {
 struct RunState;
 struct SampleStore;
 } // namespace strevant::device
-
-namespace strevant::mainwindow {
-struct StoredTests;
-}
 
 namespace strevant::records {
 
@@ -53,7 +50,7 @@ struct ReopenBindings {
     core::SpecimenState& specimen;   // CurrentStuffId; GaugeLength, SectionArea restored
     const device::RunState& run;     // TestRunning
     device::SampleStore& store;
-    mainwindow::StoredTests& stored; // ShowingStoredTests, TestSampleEnd
+    core::StoredTests& stored; // ShowingStoredTests, TestSampleEnd
     TestFileState& files;            // SaveStampList
     SpecialReportFields& vasko;
     bool& DataSaved;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace strevant::records {
@@ -24,10 +25,28 @@ struct TestFileState {
     QString CurrentTestDate;
 };
 
-// The two page-header fields of the special report that a reopening fills.
-struct SpecialReportFields {
-    QString Field276; // test speed, in front of "mm/min"
-    QString Field279; // reference standard
+// The two header fields of the special report that a reopening writes: the
+// test speed (in front of "mm/min") and the reference standard.
+class SpecialReportFields {
+public:
+    virtual ~SpecialReportFields() = default;
+    virtual void setField276(const QString& text) = 0;
+    virtual void setField279(const QString& text) = 0;
+};
+
+// Keeps the two texts.
+class SpecialReportFieldsStandIn : public SpecialReportFields {
+public:
+    SpecialReportFieldsStandIn() = default;
+    SpecialReportFieldsStandIn(QString speed, QString standard)
+        : Field276(std::move(speed)), Field279(std::move(standard))
+    {
+    }
+    void setField276(const QString& text) override { Field276 = text; }
+    void setField279(const QString& text) override { Field279 = text; }
+
+    QString Field276;
+    QString Field279;
 };
 
 // One row of the result list listvResult: Text, SubItems[1] .. SubItems[5]

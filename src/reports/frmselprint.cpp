@@ -1,6 +1,6 @@
 #include "reports/frmselprint.h"
 
-#include "setup/controls.h"
+#include "platform/controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,12 +15,12 @@
 
 namespace strevant::reports {
 
-using setup::addButton;
-using setup::addCheckBox;
-using setup::addFrame;
-using setup::addLabel;
-using setup::addTextBox;
-using setup::twipsRect;
+using platform::addButton;
+using platform::addCheckBox;
+using platform::addFrame;
+using platform::addLabel;
+using platform::addTextBox;
+using platform::twipsRect;
 
 namespace {
 
@@ -45,7 +45,7 @@ FrmSelPrint::~FrmSelPrint()
 
 void FrmSelPrint::build()
 {
-    setup::makeFixedDialog(*this, QStringLiteral("frmSelPrint"), S("设定打印项"), 15120, 7530);
+    platform::makeFixedDialog(*this, QStringLiteral("frmSelPrint"), S("设定打印项"), 15120, 7530);
 
     QGroupBox* co = addFrame(this, QStringLiteral("framCoInfo"), {}, twipsRect(240, 120, 4815, 1935));
     captioned_[QStringLiteral("framCoInfo")] = co;

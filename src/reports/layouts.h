@@ -1,6 +1,7 @@
 #pragma once
 
-// The layouts of the simple report and of the one-test result sheet.
+// The layouts of the simple report and of the one-test result sheet, read
+// from their stored records.
 
 #include "platform/report.h"
 

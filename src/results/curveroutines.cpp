@@ -213,11 +213,7 @@ double YieldArc(platform::Prompts& prompts, double x1, double y1, double x2, dou
     double cosine = 0;
     const double num = a * a + b * b - c * c;
     const double den = 2 * a * b;
-    if (den == 0) {
-        err.raise(num == 0 ? vberr::Overflow : vberr::DivisionByZero);
-    } else {
-        cosine = num / den;
-    }
+    err.attempt([&] { cosine = platform::vb::Divide(num, den); });
     return ArcCos(cosine) * 180 / 3.1415926;
 }
 

@@ -4,6 +4,7 @@
 #include "core/language.h"
 #include "core/modulesub.h"
 #include "platform/controlhost.h"
+#include "platform/controls.h"
 #include "platform/deferrederror.h"
 #include "platform/screenunits.h"
 #include "platform/vb.h"
@@ -31,6 +32,9 @@ using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::VbException;
 
+using platform::addButton;
+using platform::twipsRect;
+
 namespace {
 
 const QString Section = QStringLiteral("Calculate");
@@ -52,12 +56,6 @@ const Column Columns[] = {{"编号", "Ctr2", 600},
                           {"公式内容", "Ctr4", 1900},
                           {"名称描述", "Ctr5", 1800},
                           {"备注信息", "Ctr6", 3200}};
-
-QRect twipsRect(int left, int top, int width, int height)
-{
-    using platform::twipsToPixels;
-    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
-}
 
 QString utf8(const char* text)
 {
@@ -82,15 +80,6 @@ QLabel* addLabel(QWidget* parent, const char* name, const char* caption, const Q
 QLineEdit* addTextBox(QWidget* parent, const char* name, const QRect& rect)
 {
     return place(new QLineEdit(parent), name, rect);
-}
-
-QPushButton* addButton(QWidget* parent, const QString& name, const QString& caption, const QRect& rect)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setGeometry(rect);
-    return button;
 }
 
 QString trimmed(const QLineEdit* box)

@@ -7,6 +7,7 @@
 #include "core/modulesub.h"
 #include "device/devicestate.h"
 #include "platform/deferrederror.h"
+#include "platform/programname.h"
 #include "platform/prompts.h"
 #include "platform/vb.h"
 #include "platform/vberrors.h"
@@ -94,7 +95,7 @@ void ResultStorage::SaveTextinfo(float averpr, float breakpr)
             };
             ask();
             if (double(specimen.BreakTotalLength) < double(specimen.GaugeLength)) {
-                context_.prompts.message(LengthAgain, platform::MsgIcon::None, ApplicationTitle);
+                context_.prompts.message(LengthAgain, platform::MsgIcon::None, platform::ProgramName);
                 ask();
             }
         }

@@ -56,7 +56,6 @@ public:
     static inline const QString LengthPrompt = QStringLiteral("请输入试样断裂后总长度(mm) ");
     static inline const QString LengthTitle = QStringLiteral("断裂后总长");
     static inline const QString LengthAgain = QStringLiteral("请重新输入，因为断后总长不可能会小于标距！");
-    static inline const QString ApplicationTitle = QStringLiteral("Strevant");
 
     ResultStorage(const ResultContext& context, const ResultSources& sources, ResultWindowPort& window,
                   ResultListView& list);

@@ -21,16 +21,6 @@ namespace {
 
 constexpr DecimalSign Point = DecimalSign::Point;
 
-// A floating-point division that fails on a zero divisor the way the
-// run-time's does: 0 / 0 overflows, anything else / 0 divides by zero.
-double divide(double num, double den)
-{
-    if (den == 0) {
-        throw VbException(num == 0 ? vberr::Overflow : vberr::DivisionByZero);
-    }
-    return num / den;
-}
-
 // A product of 32-bit integers; outside the range it overflows.
 qint32 product(qint32 a, qint32 b)
 {
@@ -52,7 +42,7 @@ QString firstText(qint32 n, const CurveResults& curve, const QString& specimenSe
     const double fmax = store.MaxForce;
     const auto lastDisplacement = [&] { return store.at(store.SampleCount - 1).Displacement; };
     const auto breakForce = [&] { return store.at(curve.GetBreakPower()).Force; };
-    const auto stressAt = [&](float x) { return vb::CStr(f32(divide(curve.GetPressValue(x), S)), Point); };
+    const auto stressAt = [&](float x) { return vb::CStr(f32(vb::Divide<double>(curve.GetPressValue(x), S)), Point); };
 
     switch (n) {
     case 1:
@@ -72,7 +62,7 @@ QString firstText(qint32 n, const CurveResults& curve, const QString& specimenSe
         return vb::CStr(breakForce(), Point);
     case 8:
     case 23:
-        return vb::CStr(divide(fmax, S), Point);
+        return vb::CStr(vb::Divide<double>(fmax, S), Point);
     case 9:
         return stressAt(f32(L * 0.1));
     case 10:
@@ -82,17 +72,17 @@ QString firstText(qint32 n, const CurveResults& curve, const QString& specimenSe
     case 13:
         return stressAt(f32(double(product(n - 9, L))));
     case 14:
-        return vb::CStr(divide(breakForce(), S), Point);
+        return vb::CStr(vb::Divide<double>(breakForce(), S), Point);
     case 15:
-        return percentText(divide(store.at(curve.MaxPowerEncoder()).Displacement, L));
+        return percentText(vb::Divide<double>(store.at(curve.MaxPowerEncoder()).Displacement, L));
     case 16:
-        return percentText(divide(curve.Elongation(), L));
+        return percentText(vb::Divide<double>(curve.Elongation(), L));
     case 17:
-        return vb::CStr(divide(3 * fmax * L, 2 * w * h * h), Point);
+        return vb::CStr(vb::Divide<double>(3 * fmax * L, 2 * w * h * h), Point);
     case 19:
         return vb::Format(curve.QovSlopeBendTwo(), QStringLiteral("#.00"), Point);
     case 20:
-        return vb::Format(f32(divide(curve.QovYieldValue(), S)), QStringLiteral("#0.000"), Point);
+        return vb::Format(f32(vb::Divide<double>(curve.QovYieldValue(), S)), QStringLiteral("#0.000"), Point);
     case 21:
         return vb::Format(curve.yieldPower(), QStringLiteral("#.00"), Point);
     case 22:
@@ -146,7 +136,7 @@ ResultText evaluateResult(qint32 formulaNo, const CurveResults& curve, float for
     r.value = (formulaNo == 15 || formulaNo == 16) ? r.first : valueText(r.first);
     if (isForceResult(formulaNo)) {
         err.attempt([&] {
-            r.list = vb::Format(divide(vb::Val(r.value), double(forceUnitFactor)), QStringLiteral("#0.00"), Point);
+            r.list = vb::Format(vb::Divide<double>(vb::Val(r.value), double(forceUnitFactor)), QStringLiteral("#0.00"), Point);
         });
     } else {
         r.list = r.value;

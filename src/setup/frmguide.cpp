@@ -5,7 +5,7 @@
 #include "platform/deferrederror.h"
 #include "platform/prompts.h"
 #include "platform/vb.h"
-#include "setup/controls.h"
+#include "platform/controls.h"
 #include "setup/setupcontext.h"
 
 #include <QComboBox>
@@ -25,6 +25,16 @@ namespace strevant::setup {
 
 namespace vb = platform::vb;
 using platform::ErrorScope;
+using platform::addButton;
+using platform::addDropDownList;
+using platform::addFrame;
+using platform::addLabel;
+using platform::addOption;
+using platform::addReportList;
+using platform::addTextBox;
+using platform::makeFixedDialog;
+using platform::setColumns;
+using platform::twipsRect;
 using platform::MsgIcon;
 using platform::VbException;
 
@@ -237,10 +247,10 @@ void frmGuide::Form_Activate()
     // message; a list whose query runs while an earlier one has failed is not
     // filled, and "DataErr " says so.
     bool failed = false;
-    const auto fill = [&](QTreeWidget* list, const QString& sql) {
+    const auto fill = [&](QTreeWidget* list, const auto& read) {
         core::Recordset rs;
         try {
-            rs = ctx_.db.execute(sql);
+            rs = read();
         } catch (const VbException&) {
             failed = true;
             return;
@@ -264,8 +274,8 @@ void frmGuide::Form_Activate()
         list->setCurrentItem(list->topLevelItem(0));
         rs.Close();
     };
-    fill(lsvSpSZ, QStringLiteral("select * from StuffData"));
-    fill(lsvSpbt, QStringLiteral("select * from TestParm"));
+    fill(lsvSpSZ, [&] { return SpecimenTable(ctx_.db).all(); });
+    fill(lsvSpbt, [&] { return BatchTable(ctx_.db).all(); });
     lsvSpSZ->setFocus();
 }
 
@@ -421,9 +431,7 @@ void frmGuide::CmdFinish_Click()
     const QString testName = TestNameCom->currentText();
     try {
         const qint32 stuffId = vb::CLng(specimenText);
-        ctx_.db.execute(QStringLiteral("insert into TestParm([ExaminNo],[StuffNum],[TestName],[TestDate]) "
-                                       "values (?,?,?,?)"),
-                        {batchNo, specimenText, testName, vb::Format(ctx_.now(), QStringLiteral("yyyy-mm-dd"))});
+        BatchTable(ctx_.db).insert(batchNo, specimenText, testName, vb::Format(ctx_.now(), QStringLiteral("yyyy-mm-dd")));
         ctx_.specimen.CurrentStuffId = stuffId;
         ctx_.batch.CurrentBatchNo = batchNo;
         ctx_.batch.CurrentTestName = testName;

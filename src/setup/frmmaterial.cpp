@@ -4,7 +4,7 @@
 #include "platform/activation.h"
 #include "platform/deferrederror.h"
 #include "platform/vb.h"
-#include "setup/controls.h"
+#include "platform/controls.h"
 #include "setup/setupcontext.h"
 
 #include <QApplication>
@@ -26,6 +26,17 @@ namespace strevant::setup {
 
 namespace vb = platform::vb;
 using platform::ErrorScope;
+using platform::addButton;
+using platform::addCheckBox;
+using platform::addDropDownList;
+using platform::addFrame;
+using platform::addLabel;
+using platform::addReportList;
+using platform::addTextBox;
+using platform::chooseItem;
+using platform::makeFixedDialog;
+using platform::setColumns;
+using platform::twipsRect;
 using platform::MsgIcon;
 using platform::VbError;
 using platform::VbException;
@@ -342,7 +353,7 @@ void frmMaterial::AddStandTest()
     ErrorScope err(ctx_.prompts, QStringLiteral("AddStandTest"));
     core::Recordset rs;
     const bool ran =
-        err.attempt([&] { rs = ctx_.db.execute(QStringLiteral("SELECT stNum,stName FROM Stabdard order by stNum")); });
+        err.attempt([&] { rs = StandardTable(ctx_.db).names(); });
     if (!ran || rs.RecordCount() == 0) {
         message(QStringLiteral("Ctr22"), MsgIcon::Information, QStringLiteral("Hintinfo"));
         return;
@@ -361,7 +372,7 @@ void frmMaterial::RefishShow()
     ErrorScope err(ctx_.prompts, QStringLiteral("RefishShow"));
     const WaitCursor wait;
     core::Recordset rs;
-    const bool ran = err.attempt([&] { rs = ctx_.db.execute(QStringLiteral("Select * from StuffData")); });
+    const bool ran = err.attempt([&] { rs = SpecimenTable(ctx_.db).all(); });
     lsvSpSZ->clear();
     if (!ran) {
         return;
@@ -481,7 +492,7 @@ void frmMaterial::cmdOk_Click()
 
     core::Recordset found;
     try {
-        found = ctx_.db.execute(QStringLiteral("SELECT * FROM StuffData where StuffID=?"), {number});
+        found = SpecimenTable(ctx_.db).byId(number);
     } catch (const VbException& e) {
         ctx_.prompts.message(ErrorScope::messageText(err.name(), e.error()), MsgIcon::Information,
                              ErrorScope::title());
@@ -528,7 +539,7 @@ void frmMaterial::saveRow(qint32 number, bool insert)
     if (area == 0) {
         area = 1;
     }
-    const QVariantList values{
+    const SpecimenRow values{
         name,
         stufflen,
         boxNumber(txtEndCap),
@@ -547,20 +558,11 @@ void frmMaterial::saveRow(qint32 number, bool insert)
         chkSysZero->isChecked() ? QStringLiteral("YES") : QStringLiteral("NO"),
         ComboCsBz->currentText().trimmed(),
     };
+    const SpecimenTable table(ctx_.db);
     if (insert) {
-        QVariantList params{number};
-        params += values;
-        ctx_.db.execute(QStringLiteral("insert into StuffData (StuffID, StuffName, Stufflen, EndCap, Shape, InDia, "
-                                       "OutDia, Width, Thick, xx, yy, zz, Axx, Ayy, Azz, Area, AutoZero, TestGB) "
-                                       "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                        params);
+        table.insert(number, values);
     } else {
-        QVariantList params = values;
-        params << number;
-        ctx_.db.execute(QStringLiteral("update StuffData set StuffName=?, Stufflen=?, EndCap=?, Shape=?, InDia=?, "
-                                       "OutDia=?, Width=?, Thick=?, xx=?, yy=?, zz=?, Axx=?, Ayy=?, Azz=?, Area=?, "
-                                       "AutoZero=?, TestGB=? where StuffID=?"),
-                        params);
+        table.update(number, values);
     }
 }
 
@@ -572,8 +574,7 @@ void frmMaterial::cmdDel_Click()
         return;
     }
     const bool deleted = err.attempt([&] {
-        ctx_.db.execute(QStringLiteral("delete from StuffData where [StuffID]=?"),
-                        {numberParam(boxNumber(txtMaterialNo))});
+        SpecimenTable(ctx_.db).remove(numberParam(boxNumber(txtMaterialNo)));
     });
     if (deleted) {
         // The list shows the table: the row of the typed number is gone.

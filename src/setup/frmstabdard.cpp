@@ -7,7 +7,7 @@
 #include "platform/settingsstore.h"
 #include "platform/vb.h"
 #include "platform/vberrors.h"
-#include "setup/controls.h"
+#include "platform/controls.h"
 #include "setup/setupcontext.h"
 
 #include <QCheckBox>
@@ -25,6 +25,18 @@ namespace strevant::setup {
 
 namespace vb = platform::vb;
 using platform::ErrorScope;
+using platform::addButton;
+using platform::addCheckBox;
+using platform::addDropDownList;
+using platform::addFrame;
+using platform::addLabel;
+using platform::addOption;
+using platform::addReportList;
+using platform::addTextBox;
+using platform::chooseItem;
+using platform::makeFixedDialog;
+using platform::setColumns;
+using platform::twipsRect;
 using platform::MsgIcon;
 using platform::VbException;
 
@@ -384,14 +396,11 @@ void frmStabdard::cmdSave_Click()
         return;
     }
     try {
-        ctx_.db.execute(QStringLiteral("insert into Stabdard ([stNum],[stName],[stcontrl],[stType],[stdhz],[stdwy],"
-                                       "[stNullsp],[stRunsp],[stReturnsp],[stTimlen],[stybzjl],[stylzjl],"
-                                       "[stMulTest]) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                        {numberParam(vb::Val(txtNum->text())), trimmed(txtSatand), cmbcontrl->currentText().trimmed(),
-                         cmbType->currentText().trimmed(), trimmed(txtdhz), trimmed(txtdwy), trimmed(txtNullsp),
-                         trimmed(txtRunsp), trimmed(txtReturnsp), trimmed(txtcssj), trimmed(txtybzjl),
-                         trimmed(txtylzjl),
-                         chkContinue->isChecked() ? QStringLiteral("YES") : QStringLiteral("NO")});
+        StandardTable(ctx_.db).insert({numberParam(vb::Val(txtNum->text())), trimmed(txtSatand),
+                                       cmbcontrl->currentText().trimmed(), cmbType->currentText().trimmed(),
+                                       trimmed(txtdhz), trimmed(txtdwy), trimmed(txtNullsp), trimmed(txtRunsp),
+                                       trimmed(txtReturnsp), trimmed(txtcssj), trimmed(txtybzjl), trimmed(txtylzjl),
+                                       chkContinue->isChecked() ? QStringLiteral("YES") : QStringLiteral("NO")});
     } catch (const VbException& e) {
         ctx_.prompts.message(ctx_.loadStr(Section, QStringLiteral("Ctr19")) + QStringLiteral("\r\nError Info：") +
                                  e.error().description,
@@ -409,7 +418,7 @@ void frmStabdard::cmdDelete_Click()
         return;
     }
     const bool deleted = err.attempt([&] {
-        ctx_.db.execute(QStringLiteral("DELETE FROM Stabdard where [stNum]=?"), {numberParam(vb::Val(txtNum->text()))});
+        StandardTable(ctx_.db).remove(numberParam(vb::Val(txtNum->text())));
     });
     if (deleted) {
         // The list shows the table: every row of the number is gone.
@@ -436,7 +445,7 @@ void frmStabdard::RefishShow()
     ErrorScope err(ctx_.prompts, QStringLiteral("RefishShow"));
     core::Recordset rs;
     try {
-        rs = ctx_.db.execute(QStringLiteral("SELECT * FROM Stabdard order by stNum"));
+        rs = StandardTable(ctx_.db).all();
     } catch (const VbException&) {
         ctx_.prompts.message(ctx_.loadStr(QStringLiteral("system"), QStringLiteral("DataErr ")), MsgIcon::Critical,
                              ctx_.loadStr(QStringLiteral("system"), QStringLiteral("Errinfo")));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/appstate.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -16,17 +18,7 @@ namespace strevant::setup {
 // Newtons per kilogram of the stored force values.
 inline constexpr double NewtonsPerKg = 9.8065;
 
-// The run parameters of the test standard the last finished wizard chose;
-// all 0 until then. Written only by the wizard command, read by the test run.
-struct RunParams {
-    float StdDispTarget = 0;  // mm; 0 switches the displacement target off
-    float StdForceTarget = 0; // N; 0 switches the force target off
-    float StdHoldTime = 0;    // s, hold time of either target
-    float StdNullForce = 0;   // N; the force-drop end rules need a peak above it
-    float StdRunSpeed = 0;    // mm/min
-    float StdReturnSpeed = 0; // mm/min; 0 = no automatic return
-    qint16 StdDirection = 0;  // MotionState code: 1 up, 3 down
-};
+using core::RunParams;
 
 // 1 (up) for the exact texts "上升", "Raise" and "UP", 3 (down) for any other.
 qint16 directionOf(const QString& stType);

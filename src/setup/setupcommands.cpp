@@ -53,8 +53,7 @@ void SetupCommands::menuFileGrude_Click()
     // every parameter stays and the box reports the missing record.
     core::Recordset standard;
     const bool ran = err.attempt([&] {
-        standard = ctx_.db.execute(QStringLiteral("select * from Stabdard where stName=?"),
-                                   {ctx_.mainWindow.standardCaption()});
+        standard = StandardTable(ctx_.db).byName(ctx_.mainWindow.standardCaption());
     });
     if (ran) {
         loadRunParams(standard, run_, err);

@@ -2,15 +2,12 @@
 
 #include "core/language.h"
 #include "core/modulesub.h"
-#include "platform/vb.h"
 #include "setup/frmguide.h"
 #include "setup/frmmaterial.h"
 #include "setup/frmstabdard.h"
 
 #include <QDialog>
 #include <QFileInfo>
-
-#include <cmath>
 
 namespace strevant::setup {
 
@@ -54,26 +51,6 @@ void showGuide(SetupContext& context)
 {
     frmGuide window(context, context.owner);
     context.runModal(window);
-}
-
-QString fieldText(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull()) {
-        return {};
-    }
-    if (value.typeId() == QMetaType::Double) {
-        const double number = value.toDouble();
-        return std::isfinite(number) ? platform::vb::CStr(number) : QString();
-    }
-    return value.toString();
-}
-
-QVariant numberParam(double value)
-{
-    if (std::trunc(value) == value && std::fabs(value) < 9.0e18) {
-        return QVariant(static_cast<qlonglong>(value));
-    }
-    return QVariant(value);
 }
 
 } // namespace strevant::setup

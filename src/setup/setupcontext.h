@@ -2,6 +2,7 @@
 
 #include "core/appstate.h"
 #include "core/mainwindowport.h"
+#include "setup/setuptables.h"
 
 #include <QDateTime>
 #include <QString>
@@ -83,12 +84,5 @@ struct SetupContext {
 void showStabdard(SetupContext& context);
 void showMaterial(SetupContext& context);
 void showGuide(SetupContext& context);
-
-// The text of a stored value as the lists show it: "" for Null, numbers in
-// the machine locale's notation.
-QString fieldText(const QVariant& value);
-
-// A number as a statement parameter: whole numbers as integers.
-QVariant numberParam(double value);
 
 } // namespace strevant::setup

@@ -16,3 +16,43 @@ QString TestLable(qint16 index)
 }
 
 } // namespace strevant::specialreport
+
+namespace strevant::specialreport {
+
+namespace {
+
+// Leading and trailing blanks removed (only the space character).
+QString trimBlanks(QStringView s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && s[begin] == QLatin1Char(' ')) {
+        ++begin;
+    }
+    while (end > begin && s[end - 1] == QLatin1Char(' ')) {
+        --end;
+    }
+    return s.mid(begin, end - begin).toString();
+}
+
+} // namespace
+
+QString BL_label_Head(const QString& caption)
+{
+    const qsizetype p = caption.indexOf(QLatin1Char('('));
+    return trimBlanks(p < 0 ? QStringView(caption) : QStringView(caption).left(p));
+}
+
+QString BL_label_Unit(const QString& caption)
+{
+    const qsizetype p = caption.indexOf(QLatin1Char('('));
+    const qsizetype q = caption.indexOf(QLatin1Char(')'));
+    if (p < 0 || q < 0) {
+        return {};
+    }
+    // The count is the position of ")" counted from 1, not the distance
+    // between the brackets.
+    return trimBlanks(QStringView(caption).mid(p, q + 1));
+}
+
+} // namespace strevant::specialreport

@@ -346,28 +346,24 @@ TEST(DealDataPower, LoadTextIsReadLenientlyAndMadeAbsolute)
         double kgf;
     };
     const Row rows[] = {
-        {"  1.000", 1.0},   {"- 1.000", 1.0},   {" -1.000", 1.0},  {"1 2.5  ", 12.5},
-        {"1.5E+01", 15.0},  {"12x3456", 12.0},  {"abc1.00", 0.0},  {"       ", 0.0},
-        {"+  .5  ", 0.5},   {"1.2.3  ", 1.2},   {"\xB0\xA1" "1.000", 0.0},
+        {"  1.000", 1.0}, {"- 1.000", 1.0}, {" -1.000", 1.0}, {"1 2.5  ", 12.5},
+        {"+  .5  ", 0.5}, {"  7.   ", 7.0}, {"0000012", 12.0},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.load.toHex().toStdString());
+        SCOPED_TRACE(row.load.toStdString());
         Rig rig;
-        rig.run.CurrentForce = 1234; // a non-number gives 0, not the previous value
+        rig.run.CurrentForce = 1234;
         QByteArray frame = frameOf("0");
         frame.replace(LoadTextPos, TextFieldLength, row.load);
         rig.feed(frame, 1000);
         EXPECT_DOUBLE_EQ(rig.run.CurrentForce, row.kgf * KgfFactor);
         // The raw label shows one character per byte.
-        const QString raw = rig.window.rawLabels[RawLabel::Load];
-        EXPECT_EQ(raw.size(), TextFieldLength);
-        if (!row.load.contains('\xB0')) {
-            EXPECT_EQ(raw, QString::fromLatin1(row.load));
-        }
+        EXPECT_EQ(rig.window.rawLabels[RawLabel::Load], QString::fromLatin1(row.load));
+        EXPECT_EQ(rig.path.droppedFrames(), 0);
     }
 }
 
-TEST(DealDataPower, DisplacementIsAbsoluteExtensionSignedNonNumbersZero)
+TEST(DealDataPower, DisplacementIsAbsoluteExtensionSigned)
 {
     Rig rig;
     rig.run.CurrentDisplacement = 9;
@@ -377,24 +373,96 @@ TEST(DealDataPower, DisplacementIsAbsoluteExtensionSignedNonNumbersZero)
     EXPECT_DOUBLE_EQ(rig.run.CurrentExtension, -0.25);
     EXPECT_EQ(rig.window.rawLabels[RawLabel::Disp], QStringLiteral("  -3.50"));
     EXPECT_EQ(rig.window.rawLabels[RawLabel::Ext], QStringLiteral(" -0.250"));
-
-    rig.feed(frameOf("1.000", "ERR", "--"), 1100);
-    EXPECT_DOUBLE_EQ(rig.run.CurrentDisplacement, 0);
-    EXPECT_DOUBLE_EQ(rig.run.CurrentExtension, 0);
 }
 
-TEST(DealDataPower, ForceBeyondRangeKeepsLastValueAndIsReportedAtTheAppend)
+// ---------------------------------------------------------------------------
+// Frames that are not well formed
+
+TEST(DealDataPower, FramesNotWellFormedDoNothingAndAreCounted)
 {
+    const auto with = [](QByteArray frame, int pos, const QByteArray& bytes) {
+        frame.replace(pos, bytes.size(), bytes);
+        return frame;
+    };
+    struct Row {
+        const char* what;
+        QByteArray frame;
+    };
+    const Row rows[] = {
+        // Fields that are no numbers (they used to read as 0, or beyond range).
+        {"letters", frameOf("ERR")},
+        {"exponent", frameOf("1.5E+01")},
+        {"exponent beyond range", frameOf("9.9E307")},
+        {"two points", frameOf("1.2.3")},
+        {"two signs", frameOf("--1.0")},
+        {"sign after a digit", frameOf("12-3")},
+        {"no digit", frameOf("  -.  ")},
+        {"blank field", frameOf("5.000", "", "0.000")},
+        {"bad extension", frameOf("5.000", "1.000", "1+2")},
+        {"code page text", frameOf("\xB0\xA1" "1.000")},
+        // Status frames whose fields hold noise: they must not stop the run.
+        {"stop with a letter", with(status(StatusStop), 9, "x")},
+        {"alarm 2 with a control byte", with(status(StatusAlarm2), 3, QByteArray(1, '\r'))},
+        {"alarm 3 with a high byte", with(status(StatusAlarm3), 20, "\xFF")},
+        {"notice with a FrameHead inside", with(status(StatusNotice), 15, QByteArray(1, char(FrameHead)))},
+        {"stop with a NUL", with(status(StatusStop), 1, QByteArray(1, '\0'))},
+        // Unknown states, no FrameHead, too short.
+        {"state 0", frameOf("5.000", "1.000", "0.000", 0)},
+        {"state 14", frameOf("5.000", "1.000", "0.000", 14)},
+        {"state 0x0F", frameOf("5.000", "1.000", "0.000", FrameHead)},
+        {"no head", frameOf("5.000", "1.000", "0.000", StatusData, 0x10)},
+        {"no head, stop", frameOf("5.000", "1.000", "0.000", StatusStop, 0x00)},
+        {"short", data(5.0).left(DataFrameSize - 1)},
+    };
     Rig rig;
     rig.openStore();
-    rig.feed(data(2.0), 1300);
-    rig.feed(frameOf("9.9E307", "1.000"), 1400); // ×9.8065 overflows
+    rig.feed(data(5.0, 1.0), 1300);
+    const qint32 count = rig.store.SampleCount;
+    const auto readouts = rig.window.readouts;
+    const auto raw = rig.window.rawLabels;
+    const double force = rig.run.CurrentForce;
+    rig.supervisor.calls.clear();
+    qint64 dropped = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        rig.feed(row.frame, 1400);
+        EXPECT_TRUE(rig.supervisor.calls.isEmpty()) << rig.supervisor.calls.join(u',').toStdString();
+        EXPECT_EQ(rig.path.droppedFrames(), ++dropped);
+        EXPECT_EQ(rig.store.SampleCount, count);
+        EXPECT_DOUBLE_EQ(rig.run.CurrentForce, force);
+        EXPECT_EQ(rig.window.readouts, readouts);
+        EXPECT_EQ(rig.window.rawLabels, raw);
+        EXPECT_EQ(rig.window.labstate, MainWindowStandIn().labstate);
+        EXPECT_TRUE(rig.prompts.calls().empty());
+    }
+    EXPECT_TRUE(rig.run.TestRunning);
+    EXPECT_EQ(rig.run.NoticeShown, 0);
 
-    EXPECT_DOUBLE_EQ(rig.run.CurrentForce, 2.0 * KgfFactor);
-    EXPECT_EQ(rig.store.SampleCount, 4);
-    EXPECT_DOUBLE_EQ(rig.store.at(3).Force, 2.0 * KgfFactor);
-    EXPECT_EQ(rig.prompts.messageTexts(),
-              QStringList{ErrorScope::messageText(QStringLiteral("DealDataPower"), strevant::platform::vbError(vberr::Overflow))});
+    // A zero acknowledge waits for a well-formed measurement frame.
+    rig.run.ZeroAckPending = 1;
+    rig.feed(frameOf("ERR"), 1500);
+    EXPECT_EQ(rig.run.ZeroAckPending, 1);
+    rig.feed(data(6.0), 1600);
+    EXPECT_EQ(rig.run.ZeroAckPending, 0);
+}
+
+TEST(DataFrame, NumberFieldsAndWellFormedFrames)
+{
+    for (const char* text : {"0", "  1.000", "-12.5", "+ 3", "- 1.000", ".5", "7.", "1 2 3", "+.5"}) {
+        EXPECT_TRUE(isNumberField(QByteArray(text))) << text;
+    }
+    for (const char* text : {"", "       ", "-", ".", "+-1", "1-", "1.2.3", "1e5", "0x10", "1,5", "- -1"}) {
+        EXPECT_FALSE(isNumberField(QByteArray(text))) << text;
+    }
+    // Every state the controller sends, with the fields it sends.
+    for (const quint8 state : {StatusData, StatusStop, StatusAlarm2, StatusAlarm3, StatusNotice}) {
+        EXPECT_TRUE(isWellFormedFrame(frameOf("  12.34", " -0.500", "+1.0000", state))) << int(state);
+    }
+    // A status frame needs field characters only, not numbers.
+    EXPECT_TRUE(isWellFormedFrame(frameOf("       ", "+-.", "9..9", StatusStop)));
+    EXPECT_FALSE(isWellFormedFrame(frameOf("       ", "+-.", "9..9", StatusData)));
+    // Bytes past the frame are not looked at.
+    EXPECT_TRUE(isWellFormedFrame(QByteArray(data(1.0) + "garbage")));
 }
 
 // ---------------------------------------------------------------------------

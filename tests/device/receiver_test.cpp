@@ -66,7 +66,9 @@ QByteArray noise(int n, char first = 'a')
 }
 
 // The receive event as written plainly: the whole buffer appended, the
-// oldest bytes beyond 4201 dropped, 23-byte blocks from the first FrameHead.
+// oldest bytes beyond 4201 dropped, then from the first FrameHead on a
+// 23-byte step is a frame when it starts with a FrameHead and holds no other;
+// otherwise the cut moves on to the next FrameHead.
 struct ReferenceCutter {
     QByteArray buffer;
     QByteArrayList frames;
@@ -77,14 +79,22 @@ struct ReferenceCutter {
         if (buffer.size() > FrameCutter::Capacity) {
             buffer.remove(0, buffer.size() - FrameCutter::Capacity);
         }
-        const qsizetype head = buffer.indexOf(char(FrameHead));
-        if (head < 0) {
+        const char head = char(FrameHead);
+        qsizetype i = buffer.indexOf(head);
+        if (i < 0) {
             return;
         }
-        qsizetype i = head;
         while (buffer.size() - i >= DataFrameSize) {
-            frames << buffer.mid(i, DataFrameSize);
-            i += DataFrameSize;
+            const QByteArray step = buffer.mid(i, DataFrameSize);
+            if (step[0] != head) {
+                const qsizetype next = buffer.indexOf(head, i);
+                i = next < 0 ? buffer.size() : next;
+            } else if (step.indexOf(head, 1) > 0) {
+                i += step.indexOf(head, 1);
+            } else {
+                frames << step;
+                i += DataFrameSize;
+            }
         }
         buffer.remove(0, i);
     }
@@ -485,9 +495,12 @@ TEST_F(ReceiverPathTest, TruncatedFramesUnknownStatesAndGarbageDoNoHarm)
     letters.replace(1, 7, "abc-def");                 // text that is no number
     const QByteArray truncated = frameOf(40).left(10); // cut short by the next head
     deliver(bad + letters + truncated + frameOf(41) + frameOf(42));
-    // The cut short frame takes the next two with it (no frame head at 23).
-    EXPECT_NE(run.CurrentForce, 41 * KgfFactor);
-    EXPECT_NE(run.CurrentForce, 42 * KgfFactor);
+    // Only the two well-formed frames act; the cutter falls back into step
+    // at the head after the frame cut short.
+    EXPECT_NEAR(run.CurrentForce, 42 * KgfFactor, 1e-9);
+    EXPECT_EQ(supervisor.checks.size(), 2u);
+    EXPECT_NEAR(supervisor.checks[0].force, 41 * KgfFactor, 1e-9);
+    EXPECT_EQ(path.droppedFrames(), 2);
     deliver(frameOf(43));
     EXPECT_NEAR(run.CurrentForce, 43 * KgfFactor, 1e-9);
 
@@ -502,6 +515,7 @@ TEST_F(ReceiverPathTest, TruncatedFramesUnknownStatesAndGarbageDoNoHarm)
         }
         deliver(chunk);
     }
+    EXPECT_EQ(store.SampleCount, 0);
     deliver(frameOf(44));
     EXPECT_EQ(window.rawLabels[core::MainWindowPort::RawLabel::Load], QStringLiteral("  44.00"));
     EXPECT_LE(rx->ReceiveCount(), DataFrameSize);

@@ -5,6 +5,8 @@
 
 #include "device/runcontrol.h"
 
+#include "device/linkloss.h"
+
 #include "supervisionrig.h"
 
 #include "core/dbconnection.h"
@@ -13,6 +15,7 @@
 #include "mkdb/dbbuilder.h"
 #include "platform/deferrederror.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -65,7 +68,7 @@ public:
             "[system]\r\nHintinfo=Hint\r\n[Main]\r\nCtr12=Stopped\r\nCtr87=No zero acknowledge\r\n"
             "Ctr91=Not saved. Keep it?\r\nCtr92=Choose a specimen first.\r\nCtr96=Moving up\r\n"
             "Ctr97=Moving down\r\nCtr119=Stopped by controller\r\nCtr124=End: break\r\n"
-            "Ctr127=Returned\r\nCtr136=Batch full\r\n");
+            "Ctr127=Returned\r\nCtr136=Batch full\r\nCtr140=Connection lost\r\n");
         deviceSettings.SetEncoderData = 10; // 10000 counts at 0.001 mm
         deviceSettings.AddHomeEncoder = 2;
         standard.StdDirection = DirectionFall;
@@ -623,5 +626,139 @@ TEST(RunControlTexts, TheQuestionsStatusAndReturnTextsAreInTheThreeLanguageFiles
             EXPECT_FALSE(texts.loadStr(QStringLiteral("Main"), QLatin1String(key)).isEmpty())
                 << language.LangFilePath.toStdString() << " " << key;
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The controller lost
+
+namespace {
+
+class ProgressStandIn : public ProgressView {
+public:
+    void show(const QString&) override {}
+    void update(int, const QString&) override {}
+    void close() override { ++closed; }
+    int closed = 0;
+};
+
+// The control rig with the loss wired to its port.
+class LossRig : public ControlRig {
+public:
+    LossRig()
+    {
+        alarmState.AlarmAutoSave = true;
+        link.Streaming = true;
+    }
+
+    // The device vanishes; the port tells it from the event loop.
+    void vanish()
+    {
+        fake->injectError(platform::FakeSerialDevice::ErrorKind::Fatal, QStringLiteral("device gone"));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    ProgressStandIn progress;
+    LinkLoss loss{LinkLossBindings{*port, link, run, control, progress, alarms, texts, mainWindow, prompts}};
+};
+
+} // namespace
+
+TEST(LinkLoss, ARunEndsAsByTheStopKeepsItsSamplesAndTheLossIsToldOnce)
+{
+    LossRig rig;
+    rig.control.startTest();
+    rig.feed(0.5, 1000);
+    rig.feed(1.0, 1100);
+    rig.feed(1.5, 1200);
+    rig.feed(200, 1300, 2);
+    rig.feed(210, 1400, 3);
+    ASSERT_TRUE(rig.run.TestRunning);
+    const qint32 samples = rig.store.SampleCount;
+    ASSERT_EQ(samples, 4);
+    rig.clearMotor();
+    rig.window.calls.clear();
+
+    rig.vanish();
+
+    ASSERT_FALSE(rig.port->PortOpen());
+    EXPECT_TRUE(rig.link.ControllerLost);
+    // The stop: the run ends, the samples stay unsaved for a save; no
+    // markers, no return, no automatic save.
+    EXPECT_FALSE(rig.run.TestRunning);
+    EXPECT_EQ(rig.run.MotionState, 0);
+    EXPECT_EQ(rig.store.SampleCount, samples);
+    EXPECT_DOUBLE_EQ(rig.store.at(3).Force, 210 * KgfFactor);
+    EXPECT_FALSE(rig.DataSaved);
+    EXPECT_FALSE(rig.run.ReturnRequested);
+    EXPECT_TRUE(rig.window.calls.contains(QStringLiteral("showRunningStrip(false)")));
+    EXPECT_TRUE(rig.window.calls.contains(QStringLiteral("stbPicEnable")));
+    EXPECT_FALSE(rig.window.calls.contains(QStringLiteral("ShowAverage(true)")));
+    EXPECT_FALSE(rig.window.calls.contains(QStringLiteral("menuFileSave_Click")));
+    // Nothing goes out on the closed port, and nothing asks.
+    EXPECT_TRUE(rig.fake->writes().isEmpty());
+    EXPECT_TRUE(rig.prompts.calls().empty()) << rig.prompts.messageTexts().join(u'|').toStdString();
+    // No stale value: the live readouts and raw fields show "---".
+    using Readout = core::MainWindowPort::Readout;
+    using RawLabel = core::MainWindowPort::RawLabel;
+    for (const Readout r : {Readout::Data, Readout::Len, Readout::Time}) {
+        EXPECT_EQ(rig.mainWindow.readout(r, 1), QStringLiteral("---"));
+    }
+    for (const RawLabel l : {RawLabel::Load, RawLabel::Disp, RawLabel::Ext}) {
+        EXPECT_EQ(rig.mainWindow.rawLabels[l], QStringLiteral("---"));
+    }
+    // The peak of the run stays.
+    EXPECT_NE(rig.mainWindow.readout(Readout::Data, 0), QStringLiteral("---"));
+    EXPECT_EQ(rig.mainWindow.labstate, QStringLiteral("Connection lost"));
+    EXPECT_EQ(rig.mainWindow.labstateColour, StateRed);
+    // One alarm of kind 1.
+    const auto log = rig.alarmLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].kindField, QStringLiteral("1"));
+    EXPECT_EQ(log[0].message, QStringLiteral("Connection lost"));
+    EXPECT_EQ(rig.alarmView.rows.size(), 1u);
+
+    // Told once: a later close report, or a closed port's late events, add
+    // nothing, also once the operator has cleared the alarm.
+    rig.alarmState.QovErrorType = 0;
+    Q_EMIT rig.port->closedOnError(QStringLiteral("again"));
+    rig.vanish();
+    EXPECT_EQ(rig.alarmLog().size(), 1u);
+    EXPECT_EQ(rig.alarmView.rows.size(), 1u);
+    EXPECT_EQ(rig.progress.closed, 0);
+}
+
+TEST(LinkLoss, WithoutARunTheMotorStateAndAWaitingReturnAreDroppedAndAParameterReadEnds)
+{
+    struct Row {
+        const char* what;
+        bool streaming;
+        bool autoSave;
+    };
+    const Row rows[] = {
+        {"streaming, alarms recorded", true, true},
+        {"parameter read, alarms recorded", false, true},
+        {"streaming, alarms not recorded", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        LossRig rig;
+        rig.link.Streaming = row.streaming;
+        rig.alarmState.AlarmAutoSave = row.autoSave;
+        rig.run.MotionState = DirectionRise; // jogging
+        rig.run.ReturnRequested = true;
+        rig.run.ReturnDelay = 12;
+
+        rig.vanish();
+
+        EXPECT_FALSE(rig.run.TestRunning);
+        EXPECT_EQ(rig.run.MotionState, 0);
+        EXPECT_FALSE(rig.run.ReturnRequested);
+        EXPECT_EQ(rig.progress.closed, row.streaming ? 0 : 1);
+        EXPECT_EQ(rig.mainWindow.labstate, QStringLiteral("Connection lost"));
+        EXPECT_EQ(rig.mainWindow.labstateColour, StateRed);
+        EXPECT_EQ(rig.alarmLog().size(), row.autoSave ? 1u : 0u);
+        EXPECT_TRUE(rig.prompts.calls().empty()) << rig.prompts.messageTexts().join(u'|').toStdString();
     }
 }

@@ -25,7 +25,6 @@
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "platform/vb.h"
-#include "setup/runparams.h"
 #include "support/testenv.h"
 
 #include <QByteArray>
@@ -249,7 +248,7 @@ public:
     device::RunState run;
     device::ParamBlockState block;
     device::DeviceSettings deviceSettings;
-    setup::RunParams standard;
+    core::RunParams standard;
     core::SpecimenState specimen;
     device::DisplacementSensor sensor{loadCell, run, block, deviceSettings, controller, settings, prompts};
     device::RunWindowStandIn window;

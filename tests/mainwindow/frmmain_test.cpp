@@ -7,8 +7,8 @@
 #include "core/modudata.h"
 #include "core/modulesub.h"
 #include "device/devicestate.h"
-#include "mainwindow/chartsurface.h"
-#include "mainwindow/charttabstrip.h"
+#include "mainwindow/chart/chartsurface.h"
+#include "mainwindow/chart/charttabstrip.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/toolstrip.h"
 #include "mainwindow/yieldpanel.h"
@@ -56,6 +56,8 @@ public:
     void menuFileSave_Click() override { calls << QStringLiteral("menuFileSave_Click"); }
     void QovExcelmenuFileOut_file() override { calls << QStringLiteral("QovExcelmenuFileOut_file"); }
     void exportCurrentTest() override { calls << QStringLiteral("exportCurrentTest"); }
+    void menuFileOutCustom_Click() override { calls << QStringLiteral("menuFileOutCustom_Click"); }
+    void menuFileCustomer_Click() override { calls << QStringLiteral("menuFileCustomer_Click"); }
     void menuSysUser_Click() override { calls << QStringLiteral("menuSysUser_Click"); }
     void menuHelpAbout_Click() override { calls << QStringLiteral("menuHelpAbout_Click"); }
     void menuToolFrum_Click() override { calls << QStringLiteral("menuToolFrum_Click"); }
@@ -380,9 +382,12 @@ TEST_F(FrmMainTest, ExportsRunOnlyWithTenSamplesAndOpenedTests)
         frm.members().QovFileNumer = c.opened;
         choose(QStringLiteral("menuFileOut"));
         choose(QStringLiteral("menuFileOutMax"));
-        const QStringList expected = c.runs ? QStringList{QStringLiteral("exportCurrentTest"),
-                                                          QStringLiteral("QovExcelmenuFileOut_file")}
-                                            : QStringList{};
+        choose(QStringLiteral("menuFileOutCustom"));
+        choose(QStringLiteral("menuFileCustomer"));
+        const QStringList expected =
+            c.runs ? QStringList{QStringLiteral("exportCurrentTest"), QStringLiteral("QovExcelmenuFileOut_file"),
+                                 QStringLiteral("menuFileOutCustom_Click"), QStringLiteral("menuFileCustomer_Click")}
+                   : QStringList{};
         EXPECT_EQ(later.calls, expected) << c.samples << " samples, " << c.opened << " opened";
     }
     EXPECT_TRUE(prompts.calls().empty());

@@ -1,8 +1,8 @@
 // The main window's layout on resize and minimise, over a recording host and
 // over real widgets.
-#include "chartfixture.h"
+#include "mainwindow/chart/chartfixture.h"
 
-#include "mainwindow/charttabstrip.h"
+#include "mainwindow/chart/charttabstrip.h"
 #include "mainwindow/mainlayout.h"
 
 #include <map>

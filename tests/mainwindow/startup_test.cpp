@@ -16,7 +16,7 @@
 #include "device/frames.h"
 #include "device/paramblock.h"
 #include "device/portsearch.h"
-#include "mainwindow/chartsurface.h"
+#include "mainwindow/chart/chartsurface.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/mainprogram.h"
 #include "mkdb/dbbuilder.h"

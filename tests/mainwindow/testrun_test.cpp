@@ -6,6 +6,7 @@
 // over-load stops with a smaller load cell.
 
 #include "admin/frmlogin.h"
+#include "core/alarm.h"
 #include "support/eventwait.h"
 #include "core/dbconnection.h"
 #include "core/language.h"
@@ -13,12 +14,13 @@
 #include "core/modulesub.h"
 #include "device/devicestate.h"
 #include "device/runsupervisor.h"
-#include "mainwindow/averagemarkers.h"
-#include "mainwindow/chartstate.h"
+#include "mainwindow/chart/averagemarkers.h"
+#include "mainwindow/chart/chartstate.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/mainprogram.h"
 #include "mainwindow/toolstrip.h"
 #include "mkdb/dbbuilder.h"
+#include "platform/commport.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "platform/vb.h"
@@ -31,6 +33,7 @@
 #include "support/testenv.h"
 
 #include <QAction>
+#include <QColor>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -39,9 +42,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -52,6 +57,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,6 +96,12 @@ public:
     Simulator& operator=(const Simulator&) = delete;
 
     const QString& device() const { return device_; }
+    // The controller vanishes at once (the process is killed).
+    bool kill()
+    {
+        process_.kill();
+        return process_.waitForFinished(5000);
+    }
     void command(const QString& line)
     {
         process_.write((line + QLatin1Char('\n')).toUtf8());
@@ -517,4 +529,108 @@ TEST_F(TestRunTest, AnAutoSavedRunReopensFromTheHistoryAsSaved)
         }
     }
     EXPECT_TRUE(peakListed);
+}
+
+TEST_F(TestRunTest, AControllerLostMidRunIsToldOnceEndsTheRunAndItsSamplesSave)
+{
+    addSpecimen("30", "600");
+    settings.write(QStringLiteral("SysAlarm"), QStringLiteral("AutoSave"), QStringLiteral("1"));
+    startOnSimulator();
+    window().menuEntry(QStringLiteral("menuFileGrude"))->trigger();
+    ASSERT_EQ(program->specimen().CurrentStuffId, 5);
+    key(Qt::Key_F1);
+    ASSERT_TRUE(run().TestRunning) << prompts.messageTexts().join(u'|').toStdString();
+    ASSERT_TRUE(waitFor([&] { return program->samples().SampleCount > 20; }, 15000));
+    ASSERT_TRUE(run().TestRunning);
+    prompts.clear();
+
+    // The controller goes away in the middle of the run.
+    ASSERT_TRUE(sim->kill());
+    ASSERT_TRUE(waitFor([&] { return program->link().ControllerLost; }, 5000));
+    EXPECT_FALSE(program->port().PortOpen());
+    const qint32 samples = program->samples().SampleCount;
+
+    // Ended as by the stop: the start button back, the tabs free, no end of
+    // the run's steps (no markers, no return), the samples kept unsaved.
+    EXPECT_FALSE(run().TestRunning);
+    EXPECT_EQ(run().MotionState, 0);
+    EXPECT_FALSE(run().ReturnRequested);
+    EXPECT_FALSE(run().Returning);
+    EXPECT_TRUE(window().controls().picFun[0]->isVisibleTo(&window()));
+    EXPECT_FALSE(window().markers().LinePoint(0).isVisible());
+    EXPECT_FALSE(program->runFlags().DataSaved);
+    EXPECT_GT(samples, 20);
+
+    // Said once, in red, with no stale readouts and no box.
+    const auto& c = window().controls();
+    EXPECT_EQ(labstate(), mainText("Ctr140"));
+    EXPECT_EQ(labstate(), QStringLiteral("Controller connection lost"));
+    EXPECT_EQ(c.labstate->palette().color(QPalette::WindowText), QColor(Qt::red));
+    for (QLabel* readout : {c.labData[1], c.labLen[1], c.labTime[1]}) {
+        EXPECT_EQ(readout->text(), QStringLiteral("---"));
+    }
+    const auto alarms = [&] { return folder.read(QStringLiteral("AlarmInfo.ref")).count(mainText("Ctr140").toUtf8()); };
+    EXPECT_EQ(alarms(), 1);
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.messageTexts().join(u'|').toStdString();
+
+    // Idle afterwards: the timer ticks on, nothing spins, nothing more is said.
+    const std::clock_t cpuBefore = std::clock();
+    QElapsedTimer wall;
+    wall.start();
+    pause(1500);
+    const double cpuMs = double(std::clock() - cpuBefore) * 1000.0 / CLOCKS_PER_SEC;
+    EXPECT_LT(cpuMs, 0.25 * double(wall.elapsed())) << cpuMs << " ms CPU in " << wall.elapsed() << " ms";
+    EXPECT_EQ(alarms(), 1);
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(c.labData[1]->text(), QStringLiteral("---"));
+
+    // The samples save: one curve file and its row.
+    window().menuEntry(QStringLiteral("menuFileSave"))->trigger();
+    EXPECT_TRUE(program->runFlags().DataSaved) << prompts.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(QDir(folder.file(QStringLiteral("Data"))).entryList({QStringLiteral("*.DAT")}, QDir::Files).size(), 1);
+    EXPECT_EQ(program->db().execute(QStringLiteral("select count(*) from TestData")).value(0, 0).toInt(), 1);
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(alarms(), 1);
+}
+
+// Under a real display with STREVANT_SHOT_DIR set: the alarm centre and the
+// main window after the controller was lost mid-run, in Chinese and English.
+TEST_F(TestRunTest, LostControllerScreenshots)
+{
+    const QString dir = qEnvironmentVariable("STREVANT_SHOT_DIR");
+    if (dir.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        GTEST_SKIP() << "set STREVANT_SHOT_DIR under a display";
+    }
+    addSpecimen("30", "0");
+    settings.write(QStringLiteral("SysAlarm"), QStringLiteral("AutoSave"), QStringLiteral("1"));
+    // The tool-strip pictures of the staged program folder, when built.
+    const QDir images(QCoreApplication::applicationDirPath() + QStringLiteral("/../Strevant/image"));
+    for (const QString& sub : images.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDir().mkpath(folder.file(QStringLiteral("image/") + sub));
+        for (const QString& file : QDir(images.filePath(sub)).entryList(QDir::Files)) {
+            QFile::copy(images.filePath(sub + QLatin1Char('/') + file),
+                        folder.file(QStringLiteral("image/%1/%2").arg(sub, file)));
+        }
+    }
+    const auto shoot = [&](const QString& name) {
+        pause(700);
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                      dir + QLatin1Char('/') + name + QStringLiteral(".png")});
+    };
+    for (const int lang : {0, 2}) {
+        settings.write(QStringLiteral("SysConfig"), QStringLiteral("Language"), QString::number(lang));
+        startOnSimulator();
+        window().menuEntry(QStringLiteral("menuFileGrude"))->trigger();
+        key(Qt::Key_F1);
+        ASSERT_TRUE(waitFor([&] { return program->samples().SampleCount > 30; }, 15000));
+        ASSERT_TRUE(sim->kill());
+        ASSERT_TRUE(waitFor([&] { return program->link().ControllerLost; }, 5000));
+        shoot(QStringLiteral("lost-alarmcentre-%1").arg(lang));
+        program->alarms().Form_Unload();
+        window().showMaximized();
+        shoot(QStringLiteral("lost-main-%1").arg(lang));
+        program.reset();
+        sim.reset();
+        ports.reset();
+    }
 }

@@ -9,7 +9,7 @@
 #include "core/modudata.h"
 #include "core/modulesub.h"
 #include "device/devicestate.h"
-#include "mainwindow/charttabstrip.h"
+#include "mainwindow/chart/charttabstrip.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/mainprogram.h"
 #include "mainwindow/resultfilecommands.h"

@@ -1,7 +1,7 @@
 // The yield test panel and the chart's tab strip.
-#include "chartfixture.h"
+#include "mainwindow/chart/chartfixture.h"
 
-#include "mainwindow/charttabstrip.h"
+#include "mainwindow/chart/charttabstrip.h"
 #include "mainwindow/yieldpanel.h"
 
 #include <QLabel>

@@ -170,6 +170,27 @@ TEST_F(VbTest, F32RoundsToSinglePrecision)
     EXPECT_EQ(CStr(static_cast<double>(f32(0.1))), QStringLiteral("0.100000001490116"));
 }
 
+TEST_F(VbTest, DivideFailsOnAZeroDivisorLikeTheRunTime)
+{
+    EXPECT_EQ(Divide(7.5, 2.5), 3.0);
+    EXPECT_EQ(Divide(-1.0f, 4.0f), -0.25f);
+    EXPECT_EQ(Divide(0.0, -3.0), 0.0);
+    struct Case {
+        double dividend;
+        double divisor;
+        int error;
+    };
+    const Case cases[] = {
+        {1.0, 0.0, vberr::DivisionByZero},   {-2.5, 0.0, vberr::DivisionByZero}, {1e-30, -0.0, vberr::DivisionByZero},
+        {0.0, 0.0, vberr::Overflow},         {-0.0, 0.0, vberr::Overflow},       {0.0, -0.0, vberr::Overflow},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(errorOf([&] { Divide(c.dividend, c.divisor); }), c.error) << c.dividend << " / " << c.divisor;
+        EXPECT_EQ(errorOf([&] { Divide(float(c.dividend), float(c.divisor)); }), c.error)
+            << c.dividend << " / " << c.divisor << " in single precision";
+    }
+}
+
 TEST_F(VbTest, RoundUsesHalfEvenOnTheBinaryValue)
 {
     struct Case {

@@ -9,7 +9,6 @@
 #include "core/modulesub.h"
 #include "core/units.h"
 #include "device/devicestate.h"
-#include "mainwindow/chartstate.h"
 #include "mkdb/dbbuilder.h"
 #include "platform/programfolder.h"
 #include "platform/prompts.h"
@@ -145,9 +144,9 @@ protected:
     core::Units units{unitState, settings, sub, mainWindow, prompts};
     device::RunState runState;
     device::SampleStore store;
-    strevant::mainwindow::StoredTests stored;
+    strevant::core::StoredTests stored;
     TestFileState files;
-    SpecialReportFields vasko{QStringLiteral("old speed"), QStringLiteral("old standard")};
+    SpecialReportFieldsStandIn vasko{QStringLiteral("old speed"), QStringLiteral("old standard")};
     bool DataSaved = false;
     qint16 QovFileNumer = 0;
     qint16 QovListViewCounter = 9;
@@ -343,6 +342,13 @@ TEST(StoredResultDisplay, ValuesThatCannotBeFormedThrow)
               vberr::DivisionByZero);
     EXPECT_EQ(numberOf([&] { Reopening::valueText(QStringLiteral("H"), QStringLiteral("1"), none); }),
               vberr::DivisionByZero);
+    // A stored 0 over a zero factor is 0 / 0: an overflow, as every division
+    // of the program reports it.
+    for (const char* code : {"L", "F", "H"}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(numberOf([&] { Reopening::valueText(QString::fromLatin1(code), QStringLiteral("0"), none); }),
+                  vberr::Overflow);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "setup/frmguide.h"
 
-#include "setup/controls.h"
+#include "platform/controls.h"
 #include "setup/frmmaterial.h"
 #include "setupfixture.h"
 
@@ -72,7 +72,7 @@ TEST_F(Wizard, LoadsCaptionsAndBothListsWithTheFirstRowsChosen)
     EXPECT_EQ(g.windowTitle(), text("Guide", "Ctr1"));
     EXPECT_EQ(g.CmdCancel->text(), text("system", "BtnCancel"));
     EXPECT_EQ(g.labinfo->text(), text("Guide", "Ctr35"));
-    EXPECT_EQ(g.frmSourceData->geometry(), strevant::setup::twipsRect(240, 120, 8055, 4335));
+    EXPECT_EQ(g.frmSourceData->geometry(), strevant::platform::twipsRect(240, 120, 8055, 4335));
     EXPECT_EQ(g.combNAme->count(), 4);
     EXPECT_EQ(g.combNAme->currentIndex(), -1);
     EXPECT_EQ(g.lsvSpSZ->headerItem()->text(10), text("Material", "Ctr27"));

@@ -209,6 +209,31 @@ TEST_F(CtrlsimLink, WholeBlockReadGivesAHostTheBuiltInLoadCell)
     EXPECT_EQ(paraInteger(t.sliced(448)), 1); // LoadChannel
     EXPECT_EQ(paraInteger(t.sliced(452)), 1); // ExtSource: encoder
     EXPECT_FLOAT_EQ(float(paraInteger(t.sliced(368))) / float(paraInteger(t.sliced(372))), 0.001f);
+
+    // Every word of the three load-channel blocks (350 .. 705) is binary,
+    // every later word hex text.
+    const ParameterBlock block = ParameterBlock::builtIn();
+    for (int address = 350; address <= 1020; address += 5) {
+        const QByteArrayView word = t.sliced(dev::para::indexOf(address), 4);
+        EXPECT_EQ(address <= 705 ? btoResult(word) : paraInteger(word), block.value(address)) << address;
+    }
+    // Channels 2 and 3 carry ranges and coefficients that a parameter sheet
+    // can divide: every ratio has a non-zero denominator.
+    for (int channel = 1; channel <= 3; ++channel) {
+        SCOPED_TRACE(channel);
+        const auto word = [&](int address) { return btoResult(t.sliced(dev::para::indexOf(address))); };
+        for (int k = 1; k <= 3; ++k) {
+            EXPECT_GT(word(param::chRange(channel, k)), 0);
+            EXPECT_GT(word(param::chCoefUp(channel, k)), 0);
+            EXPECT_GT(word(param::chCoefUp(channel, k) + 5), 0);
+            EXPECT_GT(word(param::chCoefDown(channel, k)), 0);
+            EXPECT_GT(word(param::chCoefDown(channel, k) + 5), 0);
+        }
+    }
+    EXPECT_EQ(btoResult(t.sliced(dev::para::indexOf(param::chRange(2, 1)))), 5000);
+    EXPECT_DOUBLE_EQ(double(btoResult(t.sliced(dev::para::indexOf(param::chCoefUp(3, 2)))))
+                         / btoResult(t.sliced(dev::para::indexOf(param::chCoefUp(3, 2) + 5))),
+                     1.25);
 }
 
 TEST_F(CtrlsimLink, ReadE2romAnswersWithTheSameWord)
@@ -696,6 +721,30 @@ TEST(CtrlsimParameterBlock, RejectsBadLinesNamingThem)
     ASSERT_TRUE(binary.has_value());
     EXPECT_EQ(binary->value(440), -5);
     EXPECT_EQ(binary->wireWord(445), QByteArray(4, '\xFF'));
+}
+
+TEST(CtrlsimParameterBlock, TheWholeChannelBlocksAreBinaryInTheNewFormat)
+{
+    // Ranges and coefficients too, on every channel; the block ends at 705.
+    auto block = ParameterBlock::parse(u"355 -5\n480 70000\n705 100000\n");
+    ASSERT_TRUE(block.has_value());
+    for (const int address : {350, 355, 380, 475, 480, 570, 590, 705}) {
+        EXPECT_TRUE(block->isBinaryWord(address)) << address;
+    }
+    for (const int address : {345, 352, 710, 910, 925, 4}) {
+        EXPECT_FALSE(block->isBinaryWord(address)) << address;
+    }
+    EXPECT_EQ(block->wireWord(480), QByteArray("\x70\x11\x01\x00", 4));
+    EXPECT_EQ(block->wireWord(355), QByteArray("\xFB\xFF\xFF\xFF", 4));
+    block->setValue(710, 70000);
+    EXPECT_EQ(block->wireWord(710), "1170"); // a hex-text word keeps 16 bits
+
+    // The old format: all hex text, 16 bits.
+    EXPECT_FALSE(ParameterBlock::parse(u"480 70000\n925 601\n").has_value());
+    const auto old = ParameterBlock::parse(u"480 7000\n925 601\n");
+    ASSERT_TRUE(old.has_value());
+    EXPECT_FALSE(old->isBinaryWord(480));
+    EXPECT_EQ(old->wireWord(480), "1B58");
 }
 
 TEST(CtrlsimParameterBlock, TextFormRoundTripsAndLoadsFromAFile)

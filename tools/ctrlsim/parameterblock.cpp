@@ -18,6 +18,24 @@ QString wordName(int address)
             if (address == param::chZero(channel)) {
                 return QStringLiteral("ChZero channel ") + ch;
             }
+            for (int k = 1; k <= 3; ++k) {
+                const QString n = QString::number(k);
+                if (address == param::chRange(channel, k)) {
+                    return QStringLiteral("ChRange%1 channel %2").arg(n, ch);
+                }
+                if (address == param::chCoefUp(channel, k)) {
+                    return QStringLiteral("ChCoefUp%1 numerator channel %2").arg(n, ch);
+                }
+                if (address == param::chCoefUp(channel, k) + 5) {
+                    return QStringLiteral("ChCoefUp%1 denominator channel %2").arg(n, ch);
+                }
+                if (address == param::chCoefDown(channel, k)) {
+                    return QStringLiteral("ChCoefDown%1 numerator channel %2").arg(n, ch);
+                }
+                if (address == param::chCoefDown(channel, k) + 5) {
+                    return QStringLiteral("ChCoefDown%1 denominator channel %2").arg(n, ch);
+                }
+            }
             if (address == param::capacityA(channel)) {
                 return QStringLiteral("CapacityA channel ") + ch;
             }
@@ -74,14 +92,31 @@ ParameterBlock ParameterBlock::builtIn()
          address += param::AddressStep) {
         block.words_[address] = 0;
     }
-    // Channel 1: a 500 kg cell (500 × 1 / 1); channels 2 and 3 empty.
+    // Channel 1: a 500 kg cell (500 × 1 / 1); channels 2 and 3 without one.
     block.words_[param::capacityA(1)] = 500;
     block.words_[param::capacityB(1)] = 1;
     block.words_[param::CapacityDiv] = 1;
-    // Calibration ratios of channel 1's three ranges, up and down: 1/1.
-    for (const int r : {30, 40, 50, 60, 70, 80}) {
-        block.words_[param::FirstAddress + r] = 1;
-        block.words_[param::FirstAddress + r + 5] = 1;
+    // Ranges and calibration ratios of all three channels, up and down:
+    // channel 1 1/1, channel 2 3/2 and 2/3, channel 3 5/4 and 4/5.
+    struct Calibration {
+        qint32 ranges[3];
+        qint32 up[2];
+        qint32 down[2];
+    };
+    const Calibration calibration[3] = {
+        {{10000, 20000, 40000}, {1, 1}, {1, 1}},
+        {{5000, 10000, 20000}, {3, 2}, {2, 3}},
+        {{2000, 4000, 8000}, {5, 4}, {4, 5}},
+    };
+    for (int channel = 1; channel <= 3; ++channel) {
+        const Calibration& c = calibration[channel - 1];
+        for (int k = 1; k <= 3; ++k) {
+            block.words_[param::chRange(channel, k)] = c.ranges[k - 1];
+            block.words_[param::chCoefUp(channel, k)] = c.up[0];
+            block.words_[param::chCoefUp(channel, k) + 5] = c.up[1];
+            block.words_[param::chCoefDown(channel, k)] = c.down[0];
+            block.words_[param::chCoefDown(channel, k) + 5] = c.down[1];
+        }
     }
     block.words_[param::FirstAddress + 380] = 1; // small deformation ratio 1/1
     block.words_[param::FirstAddress + 385] = 1;
@@ -171,9 +206,9 @@ QString ParameterBlock::toText() const
 {
     QString text = QStringLiteral(
         "# Controller parameter block: \"address value\" a line.\n"
-        "# With a FormatMarker other than 601 the load-cell words (ChZero,\n"
-        "# CapacityA, CapacityB, CapacityDiv) travel as 32-bit binary, the\n"
-        "# other words as four hex digits (0..65535).\n");
+        "# With a FormatMarker other than 601 the words of the three load-channel\n"
+        "# blocks (350..705) travel as 32-bit binary, the other words as four\n"
+        "# hex digits (0..65535).\n");
     for (const auto& [address, value] : words_) {
         text += QString::number(address) + QLatin1Char(' ') + QString::number(value);
         const QString name = wordName(address);
@@ -196,18 +231,10 @@ void ParameterBlock::setValue(int address, qint32 value)
     words_[address] = isBinaryWord(address) ? value : (value & 0xFFFF);
 }
 
-bool ParameterBlock::isLoadCellWord(int address)
+bool ParameterBlock::isChannelBlockWord(int address)
 {
-    if (address == param::CapacityDiv) {
-        return true;
-    }
-    for (int channel = 1; channel <= 3; ++channel) {
-        if (address == param::chZero(channel) || address == param::capacityA(channel)
-            || address == param::capacityB(channel)) {
-            return true;
-        }
-    }
-    return false;
+    return address >= param::ChannelBlocksFirst && address <= param::ChannelBlocksLast
+           && (address - param::ChannelBlocksFirst) % param::AddressStep == 0;
 }
 
 QByteArray ParameterBlock::wireWord(int address) const

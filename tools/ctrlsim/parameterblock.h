@@ -3,9 +3,9 @@
 // The controller's parameter store: one number per word address, the block
 // the host reads at link start (addresses 350, 355 .. 1025) and any other word
 // the parameter editor reads or writes. How a word travels in a reply depends
-// on the block's format marker: in the new format the load-cell words go as
-// four binary bytes (32-bit little-endian), every other word as four
-// upper-case hex digits.
+// on the block's format marker: in the new format every word of the three
+// load-channel blocks (addresses 350 .. 705) goes as four binary bytes
+// (32-bit little-endian), every other word as four upper-case hex digits.
 
 #include "device/paramblock.h"
 
@@ -25,10 +25,30 @@ inline constexpr int FirstAddress = device::para::FirstAddress;
 inline constexpr int LastAddress = 1025; // the host asks for it last, without storing it
 inline constexpr int AddressStep = device::para::AddressStep;
 
-// Load-cell words of channel 1, 2 or 3.
+// The three load-channel blocks of 24 words each: channel c's block starts
+// at 350 + 120 (c - 1); the last word of channel 3 is 705.
+inline constexpr int ChannelBlocksFirst = 350;
+inline constexpr int ChannelBlocksLast = 705;
+
+// Words of channel 1, 2 or 3.
 constexpr int chZero(int channel)
 {
     return 350 + 120 * (channel - 1);
+}
+// Range 1, 2 or 3 of a channel.
+constexpr int chRange(int channel, int range)
+{
+    return chZero(channel) + 5 * range;
+}
+// Numerator of calibration coefficient 1, 2 or 3 above zero (up) or below it;
+// the denominator is the next word (+ 5).
+constexpr int chCoefUp(int channel, int k)
+{
+    return chZero(channel) + 30 + 10 * (k - 1);
+}
+constexpr int chCoefDown(int channel, int k)
+{
+    return chZero(channel) + 60 + 10 * (k - 1);
 }
 constexpr int capacityA(int channel)
 {
@@ -58,7 +78,9 @@ public:
     ParameterBlock() = default;
 
     // The built-in block: one 500 kg load cell on channel 1, new format,
-    // encoder as displacement source, 0.001 mm per encoder count.
+    // encoder as displacement source, 0.001 mm per encoder count; ranges and
+    // calibration coefficients on all three channels (channels 2 and 3 have
+    // no capacity).
     static ParameterBlock builtIn();
 
     // Reads the text form: one "address value" pair a line (a "=" may stand
@@ -78,11 +100,11 @@ public:
     void setValue(int address, qint32 value);
 
     bool newFormat() const { return value(param::FormatMarker) != param::OldFormat; }
-    // True for the load-cell words (ChZero, CapacityA, CapacityB of the three
-    // channels and CapacityDiv).
-    static bool isLoadCellWord(int address);
+    // True for the words of the three load-channel blocks (350 .. 705 in
+    // steps of 5: zero, ranges, coefficients, capacities, CapacityDiv).
+    static bool isChannelBlockWord(int address);
     // True when the word goes as four binary bytes.
-    bool isBinaryWord(int address) const { return newFormat() && isLoadCellWord(address); }
+    bool isBinaryWord(int address) const { return newFormat() && isChannelBlockWord(address); }
     // The four bytes of a reply's data field.
     QByteArray wireWord(int address) const;
 
