@@ -419,14 +419,7 @@ void PagBitmaps::clearAll()
 
 void PagBitmaps::open()
 {
-    if (prompts_ == nullptr) {
-        return;
-    }
-    FileOpenRequest request;
-    request.filter = QStringLiteral("图标文件 (*.ico)|*.ico|图片文件 (*.bmp)|*.bmp|All Files (*.*)|*.*");
-    request.filterIndex = 1;
-    request.defaultExtension = QStringLiteral("ICO");
-    const std::optional<QString> chosen = prompts_->openFileName(request);
+    const std::optional<QString> chosen = choosePictureFile();
     if (chosen) {
         const QString path = clean(*chosen).trimmed();
         setPicture(ControlPicture());

@@ -60,6 +60,9 @@ Q_SIGNALS:
     void changedFlagChanged(bool changed);
 
 protected:
+    // The open-file dialog for an icon or bitmap; nothing when cancelled or
+    // when the page has no prompts.
+    std::optional<QString> choosePictureFile();
     QObject* firstSelected() const { return selected_.isEmpty() ? nullptr : selected_.first(); }
     strevant::platform::Prompts* prompts_ = nullptr;
 

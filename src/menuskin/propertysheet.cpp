@@ -1,5 +1,6 @@
 #include "menuskin/memdc.h"
 #include "menuskin/propertypages.h"
+#include "platform/prompts.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -19,6 +20,18 @@ void PropertyPage::setChanged(bool value)
     }
     changed_ = value;
     Q_EMIT changedFlagChanged(value);
+}
+
+std::optional<QString> PropertyPage::choosePictureFile()
+{
+    if (prompts_ == nullptr) {
+        return std::nullopt;
+    }
+    FileOpenRequest request;
+    request.filter = QStringLiteral("图标文件 (*.ico)|*.ico|图片文件 (*.bmp)|*.bmp|All Files (*.*)|*.*");
+    request.filterIndex = 1;
+    request.defaultExtension = QStringLiteral("ICO");
+    return prompts_->openFileName(request);
 }
 
 PropertySheet::PropertySheet(QWidget* parent)
