@@ -115,6 +115,23 @@ bool ScriptedPrompts::openUrl(const QString& address)
     return isWebAddress(address) && openResult_;
 }
 
+std::optional<QString> ScriptedPrompts::openFileName(const FileOpenRequest& request)
+{
+    Call call{Call::OpenFileName, {}, {}, {}, {}};
+    call.file = request;
+    calls_.push_back(call);
+    if (fileNames_.empty()) {
+        return std::nullopt;
+    }
+    const bool chosen = fileNames_.front().has_value();
+    const QString path = chosen ? *fileNames_.front() : QString();
+    fileNames_.pop_front();
+    if (!chosen) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 std::vector<MessageRequest> ScriptedPrompts::messages() const
 {
     std::vector<MessageRequest> result;

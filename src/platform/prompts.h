@@ -35,6 +35,17 @@ struct MessageRequest {
     QString title;
 };
 
+// An open-file dialog. The filter is written as pairs of description and
+// patterns, all parted by '|' ("Pictures (*.bmp)|*.bmp|All Files (*.*)|*.*");
+// filterIndex counts the pairs from 1; defaultExtension is put on a typed
+// name without one. The chosen file must exist.
+struct FileOpenRequest {
+    QString filter;
+    int filterIndex = 1;
+    QString defaultExtension;
+    QString title;
+};
+
 struct InputRequest {
     QString prompt;
     QString title;
@@ -68,6 +79,8 @@ public:
     // Opens a web or mail address with the desktop's handler; false, opening
     // nothing, for any other text (see isWebAddress) and when that failed.
     virtual bool openUrl(const QString& address) = 0;
+    // The open-file dialog; the chosen file's path, or nothing after Cancel.
+    virtual std::optional<QString> openFileName(const FileOpenRequest& request) = 0;
 
     // Shorthands.
     MsgAnswer message(const QString& text, MsgIcon icon, const QString& title,
@@ -81,12 +94,13 @@ public:
 class ScriptedPrompts : public Prompts {
 public:
     struct Call {
-        enum Kind { Message, Input, OpenDocument, StartProgram, ChooseColor, OpenUrl } kind;
+        enum Kind { Message, Input, OpenDocument, StartProgram, ChooseColor, OpenUrl, OpenFileName } kind;
         MessageRequest message;
         InputRequest input;
         QString path; // also the address of OpenUrl
         QStringList arguments;
         quint32 colour = 0; // the colour a ChooseColor opened at
+        FileOpenRequest file{}; // the dialog an OpenFileName asked for
     };
 
     MsgAnswer message(const MessageRequest& request) override;
@@ -98,9 +112,12 @@ public:
     std::optional<quint32> chooseColor(quint32 initial, CustomColours& customColours) override;
     // Records the call; false for what isWebAddress refuses.
     bool openUrl(const QString& address) override;
+    // Answers from the file queue; Cancel when it is empty.
+    std::optional<QString> openFileName(const FileOpenRequest& request) override;
     using Prompts::input;
     using Prompts::message;
 
+    void queueFileName(std::optional<QString> path) { fileNames_.push_back(std::move(path)); }
     void queueColor(std::optional<quint32> colour) { colours_.push_back(colour); }
     void setCustomColours(const CustomColours& colours) { customColours_ = colours; }
     // The custom colours the last colour dialog was opened with.
@@ -122,6 +139,7 @@ private:
     std::deque<MsgAnswer> answers_;
     std::deque<QString> inputs_;
     std::deque<std::optional<quint32>> colours_;
+    std::deque<std::optional<QString>> fileNames_;
     std::optional<CustomColours> customColours_;
     CustomColours shownCustomColours_{};
     bool openResult_ = true;

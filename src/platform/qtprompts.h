@@ -21,6 +21,7 @@ public:
     bool startProgram(const QString& program, const QStringList& arguments) override;
     std::optional<quint32> chooseColor(quint32 initial, CustomColours& customColours) override;
     bool openUrl(const QString& address) override;
+    std::optional<QString> openFileName(const FileOpenRequest& request) override;
     using Prompts::input;
     using Prompts::message;
 

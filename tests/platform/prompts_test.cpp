@@ -84,3 +84,22 @@ TEST(QtPrompts, RefusesToOpenWhatIsNoWebAddress)
     EXPECT_FALSE(p.openUrl(QStringLiteral("---------------")));
     EXPECT_FALSE(p.openUrl(QStringLiteral("/usr/bin/xterm")));
 }
+
+TEST(ScriptedPrompts, FileDialogAnswersFromTheQueueThenCancelsAndRecordsTheRequest)
+{
+    ScriptedPrompts p;
+    p.queueFileName(QStringLiteral("/tmp/a.ico"));
+    p.queueFileName(std::nullopt);
+    FileOpenRequest request;
+    request.filter = QStringLiteral("Icons (*.ico)|*.ico|All Files (*.*)|*.*");
+    request.filterIndex = 2;
+    request.defaultExtension = QStringLiteral("ICO");
+    EXPECT_EQ(p.openFileName(request), QStringLiteral("/tmp/a.ico"));
+    EXPECT_EQ(p.openFileName(request), std::nullopt);
+    EXPECT_EQ(p.openFileName(request), std::nullopt); // empty queue: Cancel
+    ASSERT_EQ(p.calls().size(), 3u);
+    EXPECT_EQ(p.calls()[0].kind, ScriptedPrompts::Call::OpenFileName);
+    EXPECT_EQ(p.calls()[0].file.filter, request.filter);
+    EXPECT_EQ(p.calls()[0].file.filterIndex, 2);
+    EXPECT_EQ(p.calls()[0].file.defaultExtension, QStringLiteral("ICO"));
+}
