@@ -5,11 +5,13 @@
 #include "platform/qtprompts.h"
 
 #include <QApplication>
+#include <QLocale>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(strevant::platform::ProgramName);
+    strevant::platform::installQtTranslations(app, QLocale::system());
 
     strevant::platform::QtPrompts prompts;
     strevant::mainwindow::MainProgram program(prompts, {});

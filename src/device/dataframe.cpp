@@ -316,13 +316,9 @@ void DataFramePath::DealDataPower(QByteArrayView frame)
     // 12. Peak force and the readouts of its frame.
     if (r.CurrentForce > s.MaxForce) {
         s.MaxForce = r.CurrentForce;
-        run([&] {
-            mainWindow_.setReadout(Readout::Data, 0,
-                                   format(vb::f32(s.MaxForce) > loadCell_.StartForce
-                                              ? divide(s.MaxForce, units_.ForceUnitFactor)
-                                              : 0.0));
-        });
-        run([&] { mainWindow_.setReadout(Readout::Len, 0, format(divide(r.CurrentDisplacement, units_.LengthUnitFactor))); });
+        s.PeakDisplacement = r.CurrentDisplacement;
+        run([&] { mainWindow_.setReadout(Readout::Data, 0, format(peakForceShown())); });
+        run([&] { mainWindow_.setReadout(Readout::Len, 0, format(divide(s.PeakDisplacement, units_.LengthUnitFactor))); });
         run([&] { mainWindow_.setReadout(Readout::Time, 0, format(r.CurrentTime)); });
     }
 
@@ -386,6 +382,21 @@ void DataFramePath::DealDataPower(QByteArrayView frame)
         run([&] { supervisor_.EndOfRun(); });
     }
     run.show();
+}
+
+double DataFramePath::peakForceShown() const
+{
+    return vb::f32(store_.MaxForce) > loadCell_.StartForce ? divide(store_.MaxForce, units_.ForceUnitFactor) : 0.0;
+}
+
+void DataFramePath::ShowPeak()
+{
+    platform::ErrorScope err(prompts_, QStringLiteral("ShowPeak"));
+    const auto format = [&](double value) { return vb::Format(value, units_.ValueFormat); };
+    err.attempt([&] { mainWindow_.setReadout(Readout::Data, 0, format(peakForceShown())); });
+    err.attempt([&] {
+        mainWindow_.setReadout(Readout::Len, 0, format(divide(store_.PeakDisplacement, units_.LengthUnitFactor)));
+    });
 }
 
 } // namespace strevant::device

@@ -185,10 +185,18 @@ public:
     // only at the end of an ordinary append; earlier ends drop them.
     void DealDataPower(QByteArrayView frame);
 
+    // labData(0) and labLen(0), the frame that raised MaxForce, shown again
+    // in the units of the moment (after a unit change). Failures are
+    // reported as "ShowPeak(n) ...".
+    void ShowPeak();
+
     // Frames dropped as not well formed since the path was made.
     qint64 droppedFrames() const { return droppedFrames_; }
 
 private:
+    // MaxForce in the force unit when it passed StartForce, else 0.
+    double peakForceShown() const;
+
     RunState& run_;
     SampleStore& store_;
     const LoadCellState& loadCell_;

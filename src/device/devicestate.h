@@ -32,6 +32,7 @@ struct SampleStore {
     double MaxDisplacement = 0;
     double MaxExtension = 0;
     double MaxTime = 0;
+    double PeakDisplacement = 0; // mm, of the frame that raised MaxForce
 
     // Record index, 0 <= index < SampleCount; anything else (also a count
     // beyond the array) throws VbException 9 (subscript out of range).

@@ -73,6 +73,11 @@ void RunControl::startTest()
     };
 
     // 1.-3. The questions and refusals; nothing changes after a refusal.
+    // Without the controller's data stream nothing would watch the run.
+    if (!b_.link.Streaming) {
+        b_.prompts.message(text("Main", "Ctr139"), MsgIcon::Information, text("system", "Hintinfo"));
+        return;
+    }
     if (s.SampleCount > UnsavedQuestionSamples && !b_.DataSaved) {
         const MsgAnswer answer = b_.prompts.message(text("Main", "Ctr91"), MsgIcon::Information,
                                                     text("system", "Hintinfo"), MsgButtons::YesNo);
@@ -134,6 +139,7 @@ void RunControl::startTest()
     s.MaxDisplacement = 5.0;
     s.MaxTime = 5.0;
     s.MaxForce = double(b_.loadCell.FullScaleForce * float(b_.loadCell.BreakPointPermille) / 5000.0f);
+    s.PeakDisplacement = 0;
     r.DisplacementOrigin = 0;
     r.ReturnOrigin = 0;
     r.ReturnTravel = 0;

@@ -39,7 +39,7 @@ struct RunControlBindings {
     RunState& run;
     SampleStore& store;
     const LoadCellState& loadCell;      // FullScaleForce, BreakPointPermille, DisplacementSource
-    LinkState& link;                    // ReceiveSkipCount
+    LinkState& link;                    // Streaming; ReceiveSkipCount
     const DeviceSettings& settings;     // SetEncoderData, AddHomeEncoder
     const core::RunParams& standard;   // StdDirection, StdRunSpeed, StdReturnSpeed
     const core::SpecimenState& specimen; // CurrentStuffId, AutoZeroFlag

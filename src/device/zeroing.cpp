@@ -64,6 +64,15 @@ bool Zeroing::awaitZeroAck()
     return acknowledged;
 }
 
+// A finished curve keeps its peak through a zero: its results and its save
+// read MaxForce. Only a store without a curve starts over from 0.
+void Zeroing::clearPeakWithoutCurve()
+{
+    if (b_.store.SampleCount < 2) {
+        b_.store.MaxForce = 0;
+    }
+}
+
 void Zeroing::loadcellZero_Click()
 {
     platform::ErrorScope err(b_.prompts, QStringLiteral("loadcellZero_Click"));
@@ -71,7 +80,7 @@ void Zeroing::loadcellZero_Click()
     if (r.TestRunning) {
         return;
     }
-    b_.store.MaxForce = 0;
+    clearPeakWithoutCurve();
     r.ForceHoldStart = 0;
     r.CurrentTime = 0;
     err.attempt([&] { b_.units.ShowDot(); });
@@ -87,7 +96,7 @@ void Zeroing::menuTestZero_Click()
     if (r.TestRunning) {
         return;
     }
-    b_.store.MaxForce = 0;
+    clearPeakWithoutCurve();
     r.ForceHoldStart = 0;
     r.CurrentTime = 0;
     err.attempt([&] { b_.units.ShowDot(); });

@@ -92,6 +92,7 @@ public:
     bool awaitZeroAck();
 
 private:
+    void clearPeakWithoutCurve();
     ZeroingBindings b_;
     Clock clock_;
     EventPump pump_;

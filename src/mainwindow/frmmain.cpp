@@ -100,7 +100,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 FrmMain::FrmMain(const FrmMainBindings& bindings, QWidget* parent)
     : QMainWindow(parent), b_(bindings), menu_(std::make_unique<Menus>()),
-      commands_(b_.sub, b_.folder, b_.settings, b_.prompts, b_.store, members_, cmds_)
+      commands_(b_.sub, b_.folder, b_.settings, b_.prompts, b_.store, b_.run, members_, cmds_)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(QIcon(mainPicture(MainPicture::WindowIcon)));
@@ -111,8 +111,9 @@ FrmMain::FrmMain(const FrmMainBindings& bindings, QWidget* parent)
     resize(twipsToPixels(15810), twipsToPixels(10800));
 
     auto* centre = named(new QWidget(this), "frmMainClient");
+    // Its resizes reach eventFilter through the application filter below; an
+    // own filter on it would show each of its events twice.
     setCentralWidget(centre);
-    centre->installEventFilter(this);
 
     buildMenus();
     printEntries_ = std::make_unique<records::ActionPrintMenus>([this](const QString& name) { return menuEntry(name); });
@@ -417,6 +418,7 @@ void FrmMain::wireControls()
     }
     connect(c_.stbPicshow, &ChartTabStrip::Click, this, [this](qint16 previous) {
         chart_->stbPicshow_Click(previous);
+        markers_->PicPaint_Resize();
     });
     connect(c_.txtSpeed, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (cmds_.run) {

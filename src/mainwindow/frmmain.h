@@ -15,6 +15,8 @@
 #include "setup/setupcontext.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 
@@ -31,6 +33,7 @@ class OrvaneMenu;
 class QDateTime;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -326,6 +329,8 @@ private:
     void picFunAction(qint16 Index);
     void picFun_MouseMove(int Index, bool inside);
     void layoutBars();
+    void scheduleLayout();
+    void showInUnits();
     // The average markers and the cursor on PicPaint, and the average button.
     void buildChartTools();
     template <class F>
@@ -353,6 +358,16 @@ private:
     std::unique_ptr<ChartCursor> cursor_;
     std::set<QString> reportedPictures_;
     bool hadFocus_ = false;
+    // The key event whose command ran, and the widget it reached last.
+    struct PreviewedKey {
+        const QKeyEvent* event = nullptr;
+        QPointer<QWidget> receiver;
+        quint64 timestamp = 0;
+        bool climbing(const QKeyEvent* key, const QWidget* w) const;
+    };
+    PreviewedKey previewedKey_;
+    QSize laidOutSize_;
+    bool layoutScheduled_ = false;
 };
 
 } // namespace strevant::mainwindow

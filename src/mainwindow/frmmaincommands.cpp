@@ -7,6 +7,7 @@
 #include "core/modulesub.h"
 #include "device/devicesettings.h"
 #include "device/devicestate.h"
+#include "mainwindow/chart/averagemarkers.h"
 #include "mainwindow/chart/chartsurface.h"
 #include "mainwindow/chart/charttabstrip.h"
 #include "mainwindow/chart/livechart.h"
@@ -88,28 +89,37 @@ void FrmMain::connectMenus()
             });
         });
     };
+    // A command that opens a modal window passes the run gate first.
+    auto laterModal = [this, later](const char* name, void (LaterCommands::*slot)()) {
+        return Handler([this, handler = later(name, slot)] {
+            if (!commands_.refusedWhileRunning()) {
+                handler();
+            }
+        });
+    };
     auto viaPicFun = [this](const char* name, qint16 index) {
         return Handler([this, name, index] { forward(name, [&] { picFun_Click(index); }); });
     };
     handlers[QStringLiteral("menuFileNew")] = later("menuFileNew_Click", &LaterCommands::menuFileNew_Click);
-    handlers[QStringLiteral("menuFileGrude")] = [this] {
-        forward("menuFileGrude_Click", [&] {
-            if (cmds_.setup) {
-                cmds_.setup->menuFileGrude_Click();
-            }
-        });
-    };
+    handlers[QStringLiteral("menuFileGrude")] = [this] { commands_.menuFileGrude_Click(); };
     handlers[QStringLiteral("menuFileOpen")] = later("menuFileOpen_Click", &LaterCommands::menuFileOpen_Click);
     handlers[QStringLiteral("menuFileSave")] = later("menuFileSave_Click", &LaterCommands::menuFileSave_Click);
-    handlers[QStringLiteral("menuSysUser")] = later("menuSysUser_Click", &LaterCommands::menuSysUser_Click);
-    handlers[QStringLiteral("menuSysUserLog")] = later("menuSysUserLog_Click", &LaterCommands::menuSysUserLog_Click);
+    handlers[QStringLiteral("menuSysUser")] = laterModal("menuSysUser_Click", &LaterCommands::menuSysUser_Click);
+    handlers[QStringLiteral("menuSysUserLog")] = laterModal("menuSysUserLog_Click", &LaterCommands::menuSysUserLog_Click);
     handlers[QStringLiteral("menuFileOutMax")] = [this] { commands_.menuFileOutMax_Click(); };
-    handlers[QStringLiteral("menuFileOutCustom")] = [this] { commands_.menuFileOutCustom_Click(); };
+    handlers[QStringLiteral("menuFileOutCustom")] = [this] {
+        if (!commands_.refusedWhileRunning()) {
+            commands_.menuFileOutCustom_Click();
+        }
+    };
     handlers[QStringLiteral("menuFileOut")] = [this] { commands_.menuFileOut_Click(); };
     handlers[QStringLiteral("menuFilePrintSet")] =
-        later("menuFilePrintSet_Click", &LaterCommands::menuFilePrintSet_Click);
+        laterModal("menuFilePrintSet_Click", &LaterCommands::menuFilePrintSet_Click);
     for (qint16 i = 0; i < 3; ++i) {
         handlers[arrayName(QStringLiteral("menuFilePrintSel"), i)] = [this, i] {
+            if (commands_.refusedWhileRunning()) {
+                return;
+            }
             forward("menuFilePrintSel_Click", [&] {
                 if (cmds_.later) {
                     cmds_.later->menuFilePrintSel_Click(i);
@@ -117,9 +127,13 @@ void FrmMain::connectMenus()
             });
         };
     }
-    handlers[QStringLiteral("menuFileCustomer")] = [this] { commands_.menuFileCustomer_Click(); };
+    handlers[QStringLiteral("menuFileCustomer")] = [this] {
+        if (!commands_.refusedWhileRunning()) {
+            commands_.menuFileCustomer_Click();
+        }
+    };
     handlers[QStringLiteral("menuFileEasyPrint")] =
-        later("menuFileEasyPrint_Click", &LaterCommands::menuFileEasyPrint_Click);
+        laterModal("menuFileEasyPrint_Click", &LaterCommands::menuFileEasyPrint_Click);
     handlers[QStringLiteral("menuFileClose")] = [this] {
         if (hooks_.menuFileClose_Click) {
             hooks_.menuFileClose_Click();
@@ -169,18 +183,24 @@ void FrmMain::connectMenus()
     }
     handlers[QStringLiteral("menuToolcal")] = [this] { commands_.menuToolcal_Click(); };
     handlers[QStringLiteral("menuToolMoto")] = [this] { commands_.menuToolMoto_Click(); };
-    handlers[QStringLiteral("menuToolCom")] = later("menuToolCom_Click", &LaterCommands::menuToolCom_Click);
+    handlers[QStringLiteral("menuToolCom")] = laterModal("menuToolCom_Click", &LaterCommands::menuToolCom_Click);
     handlers[QStringLiteral("menuToolFrum")] = [this] { commands_.menuToolFrum_Click(); };
     handlers[QStringLiteral("menuToolData")] = [this] { commands_.menuToolData_Click(); };
     for (qint16 i = 0; i < 4; ++i) {
-        handlers[arrayName(QStringLiteral("menuToolL"), i)] = [this, i] { units_->menuToolL_Click(i); };
+        handlers[arrayName(QStringLiteral("menuToolL"), i)] = [this, i] {
+            units_->menuToolL_Click(i);
+            showInUnits();
+        };
         handlers[arrayName(QStringLiteral("menuToolNUM"), i)] = [this, i] { units_->menuToolNUM_Click(i); };
     }
     for (qint16 i = 0; i < 5; ++i) {
-        handlers[arrayName(QStringLiteral("menuToolW"), i)] = [this, i] { units_->menuToolW_Click(i); };
+        handlers[arrayName(QStringLiteral("menuToolW"), i)] = [this, i] {
+            units_->menuToolW_Click(i);
+            showInUnits();
+        };
     }
-    handlers[QStringLiteral("menuToolOPt")] = later("menuToolOPt_Click", &LaterCommands::menuToolOPt_Click);
-    handlers[QStringLiteral("menuHelpAbout")] = later("menuHelpAbout_Click", &LaterCommands::menuHelpAbout_Click);
+    handlers[QStringLiteral("menuToolOPt")] = laterModal("menuToolOPt_Click", &LaterCommands::menuToolOPt_Click);
+    handlers[QStringLiteral("menuHelpAbout")] = laterModal("menuHelpAbout_Click", &LaterCommands::menuHelpAbout_Click);
     // "更新结果", "暂停", "继续", "显示标签", "帮助主题" and "搜索" have no handler.
 
     for (const auto& [name, action] : menu_->actions) {
@@ -351,9 +371,7 @@ void FrmMain::picFunAction(qint16 Index)
         }
         break;
     case 6:
-        if (cmds_.setup) {
-            cmds_.setup->menuFileGrude_Click();
-        }
+        commands_.menuFileGrude_Click();
         break;
     case 7:
         if (cmds_.zero) {
@@ -515,23 +533,64 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == centralWidget() && event->type() == QEvent::Resize) {
         layoutBars();
-        layout_->Form_Resize();
+        scheduleLayout();
         return false;
     }
     // Key preview: the window sees every key before the control with the
-    // focus, which still receives it.
+    // focus, which still receives it. A key runs its command once: at the
+    // event's first delivery inside this window, not again while it climbs
+    // to the parents (a command that opens a box moves the focus).
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        QWidget* focus = QApplication::focusWidget();
-        const bool first = focus ? w == focus : w == this;
-        if (w->window() == this && first) {
-            const auto command = keyCommand(static_cast<QKeyEvent*>(event)->key(), b_.run.TestRunning);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (w->window() == this && !previewedKey_.climbing(key, w)) {
+            previewedKey_ = {key, w, key->timestamp()};
+            const auto command = keyCommand(key->key(), b_.run.TestRunning);
             if (command) {
                 runKey(*command);
             }
+        } else if (w->window() == this) {
+            previewedKey_.receiver = w;
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool FrmMain::PreviewedKey::climbing(const QKeyEvent* key, const QWidget* w) const
+{
+    // The same event object on its way up: Qt hands an ignored key from a
+    // widget to its parent.
+    return key == event && key->timestamp() == timestamp && receiver && w != receiver
+           && w->isAncestorOf(receiver);
+}
+
+void FrmMain::scheduleLayout()
+{
+    // The layout (which wipes the curve) runs once the sizes settle, and only
+    // when the final size differs from the one laid out last: hiding and
+    // showing, or sizes a window manager passes through, lay out nothing.
+    if (layoutScheduled_) {
+        return;
+    }
+    layoutScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        layoutScheduled_ = false;
+        const QSize size = centralWidget()->size();
+        if (size != laidOutSize_) {
+            laidOutSize_ = size;
+            layout_->Form_Resize();
+        }
+    });
+}
+
+void FrmMain::showInUnits()
+{
+    // The values kept in N and mm, shown again in the new unit: the peak
+    // readouts and the mean of the markers.
+    if (hooks_.unitsChanged) {
+        hooks_.unitsChanged();
+    }
+    markers_->showMean();
 }
 
 void FrmMain::layoutBars()

@@ -120,6 +120,8 @@ struct WindowHooks {
     std::function<void()> tmrTime_Timer;
     std::function<void()> menuFileClose_Click; // File "关闭", button 8, F9
     std::function<void(qint16)> menuLangu_Click;
+    // After a force or length unit change: the peak readouts again.
+    std::function<void()> unitsChanged;
 };
 
 // What a key of the window's key preview does.

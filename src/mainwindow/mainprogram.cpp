@@ -274,7 +274,7 @@ void MainProgram::buildResultsAndRecords()
     resultList_ = std::make_unique<results::ResultList>(context, w.units(), list);
     resultCommands_ = std::make_unique<results::ResultCommands>(context, *resultList_, options_.showModal, &w);
     resultStorage_ = std::make_unique<results::ResultStorage>(
-        context, results::ResultSources{store_, specimen_, deviceSettings_, batch_, units_, testFiles_.SaveStampList},
+        context, results::ResultSources{store_, specimen_, deviceSettings_, batch_, units_, testFiles_.SaveStampList, &w.units()},
         w, list);
     resultStorageLink_ = std::make_unique<ResultStorageLink>(*resultStorage_);
 
@@ -354,6 +354,7 @@ void MainProgram::wire()
     hooks.tmrTime_Timer = [this] { tmrTime_Timer(); };
     hooks.menuFileClose_Click = [this] { menuFileClose_Click(); };
     hooks.menuLangu_Click = [this](qint16 index) { menuLangu_Click(index); };
+    hooks.unitsChanged = [this] { frames_->ShowPeak(); };
     w.setHooks(std::move(hooks));
 }
 

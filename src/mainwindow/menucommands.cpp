@@ -18,10 +18,10 @@ namespace strevant::mainwindow {
 
 MenuCommands::MenuCommands(const core::ModuleSub& sub, const platform::ProgramFolder& folder,
                            const platform::SettingsStore& settings, platform::Prompts& prompts,
-                           const device::SampleStore& store, const FrmMainMembers& members,
-                           const FrmMainCommands& commands)
-    : sub_(sub), folder_(folder), settings_(settings), prompts_(prompts), store_(store), members_(members),
-      cmds_(commands)
+                           const device::SampleStore& store, const device::RunState& run,
+                           const FrmMainMembers& members, const FrmMainCommands& commands)
+    : sub_(sub), folder_(folder), settings_(settings), prompts_(prompts), store_(store), run_(run),
+      members_(members), cmds_(commands)
 {
 }
 
@@ -42,6 +42,16 @@ void MenuCommands::run(const char* procedure, F&& body)
     err.attempt(body);
 }
 
+bool MenuCommands::refusedWhileRunning()
+{
+    if (!run_.TestRunning) {
+        return false;
+    }
+    prompts_.message(sub_.loadStr(QStringLiteral("Main"), QStringLiteral("Ctr93")), platform::MsgIcon::Information,
+                     sub_.loadStr(QStringLiteral("system"), QStringLiteral("Hintinfo")));
+    return true;
+}
+
 bool MenuCommands::exportAllowed() const
 {
     return store_.SampleCount >= 10 && members_.QovFileNumer != 0;
@@ -49,6 +59,9 @@ bool MenuCommands::exportAllowed() const
 
 void MenuCommands::menuFileOutMax_Click()
 {
+    if (refusedWhileRunning()) {
+        return;
+    }
     run("menuFileOutMax_Click", [&] {
         if (exportAllowed() && cmds_.later) {
             cmds_.later->QovExcelmenuFileOut_file();
@@ -58,6 +71,9 @@ void MenuCommands::menuFileOutMax_Click()
 
 void MenuCommands::menuFileOut_Click()
 {
+    if (refusedWhileRunning()) {
+        return;
+    }
     run("menuFileOut_Click", [&] {
         if (exportAllowed() && cmds_.later) {
             cmds_.later->exportCurrentTest();
@@ -85,6 +101,9 @@ void MenuCommands::menuFileOutCustom_Click()
 
 void MenuCommands::menuSysStant_Click()
 {
+    if (refusedWhileRunning()) {
+        return;
+    }
     run("menuSysStant_Click", [&] {
         if (cmds_.setup) {
             cmds_.setup->menuSysStant_Click();
@@ -94,9 +113,24 @@ void MenuCommands::menuSysStant_Click()
 
 void MenuCommands::menuSysPar_Click()
 {
+    if (refusedWhileRunning()) {
+        return;
+    }
     run("menuSysPar_Click", [&] {
         if (cmds_.setup) {
             cmds_.setup->menuSysPar_Click();
+        }
+    });
+}
+
+void MenuCommands::menuFileGrude_Click()
+{
+    if (refusedWhileRunning()) {
+        return;
+    }
+    run("menuFileGrude_Click", [&] {
+        if (cmds_.setup) {
+            cmds_.setup->menuFileGrude_Click();
         }
     });
 }
@@ -171,6 +205,9 @@ void MenuCommands::menuToolData_Click()
 
 void MenuCommands::menuToolFrum_Click()
 {
+    if (refusedWhileRunning()) {
+        return;
+    }
     run("menuToolFrum_Click", [&] {
         if (cmds_.later) {
             cmds_.later->menuToolFrum_Click();
@@ -181,6 +218,9 @@ void MenuCommands::menuToolFrum_Click()
 
 void MenuCommands::writeHard_Click()
 {
+    if (refusedWhileRunning()) {
+        return;
+    }
     run("writeHard_Click", [&] {
         if (cmds_.later) {
             cmds_.later->writeHard_file();
@@ -190,6 +230,9 @@ void MenuCommands::writeHard_Click()
 
 void MenuCommands::ReadHard_Click()
 {
+    if (refusedWhileRunning()) {
+        return;
+    }
     run("ReadHard_Click", [&] {
         if (cmds_.later) {
             cmds_.later->ReadHard_file();
@@ -199,6 +242,9 @@ void MenuCommands::ReadHard_Click()
 
 void MenuCommands::Hareware_Click()
 {
+    if (refusedWhileRunning()) {
+        return;
+    }
     run("Hareware_Click", [&] {
         if (cmds_.later) {
             cmds_.later->Hareware_file();

@@ -10,6 +10,7 @@ class ModuleSub;
 } // namespace strevant::core
 
 namespace strevant::device {
+struct RunState;
 struct SampleStore;
 }
 
@@ -36,11 +37,18 @@ class MenuCommands {
 public:
     MenuCommands(const core::ModuleSub& sub, const platform::ProgramFolder& folder,
                  const platform::SettingsStore& settings, platform::Prompts& prompts,
-                 const device::SampleStore& store, const FrmMainMembers& members,
-                 const FrmMainCommands& commands);
+                 const device::SampleStore& store, const device::RunState& run,
+                 const FrmMainMembers& members, const FrmMainCommands& commands);
 
     // The export gate: at least 10 samples and stored tests opened.
     bool exportAllowed() const;
+
+    // The gate of every command that opens a modal window from the main
+    // window: while a run is active it shows "Main"/"Ctr93" and answers
+    // true, and nothing opens (a modal window would hold the run's Stop).
+    bool refusedWhileRunning();
+
+    void menuFileGrude_Click(); // the wizard, from the menu, F8 or the strip
 
     void menuFileOutMax_Click();
     void menuFileOut_Click();
@@ -83,6 +91,7 @@ private:
     const platform::SettingsStore& settings_;
     platform::Prompts& prompts_;
     const device::SampleStore& store_;
+    const device::RunState& run_;
     const FrmMainMembers& members_;
     const FrmMainCommands& cmds_;
 };

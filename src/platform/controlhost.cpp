@@ -42,8 +42,10 @@ struct FaceSubstitute {
 };
 
 const FaceSubstitute FaceSubstitutes[] = {
-    {"MS Sans Serif", QFont::SansSerif, NoFamilies},
-    {"Microsoft Sans Serif", QFont::SansSerif, NoFamilies},
+    // The forms' face: drawn with Arial's metrics, as narrow as the captions
+    // were laid out for.
+    {"MS Sans Serif", QFont::SansSerif, ArialFamilies},
+    {"Microsoft Sans Serif", QFont::SansSerif, ArialFamilies},
     {"MS Shell Dlg", QFont::SansSerif, NoFamilies},
     {"MS Shell Dlg 2", QFont::SansSerif, NoFamilies},
     {"System", QFont::SansSerif, NoFamilies},
@@ -134,6 +136,7 @@ QFont ControlFont::toQFont() const
     font.setUnderline(underline);
     font.setStrikeOut(strikethrough);
     font.setStyleStrategy(QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/prompts.h"
 
+class QCoreApplication;
+class QLocale;
 class QWidget;
 
 namespace strevant::platform {
@@ -30,5 +32,10 @@ public:
 private:
     QWidget* parent_;
 };
+
+// Qt's own texts (the buttons of the system boxes, the standard dialogs) in
+// the language of the locale, from Qt's installed translations. False when
+// none is installed for it: the English texts stay.
+bool installQtTranslations(QCoreApplication& app, const QLocale& locale);
 
 } // namespace strevant::platform

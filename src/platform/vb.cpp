@@ -99,12 +99,13 @@ struct LocaleNumber {
     double value = 0.0;
 };
 
-// Reads the whole text as one number in the locale's notation.
-LocaleNumber parseLocaleNumber(QStringView text)
+// Reads the whole text as one number in the locale's notation, or in "."
+// notation.
+LocaleNumber parseLocaleNumber(QStringView text, DecimalSign sign = DecimalSign::Locale)
 {
-    const QLocale locale;
-    const QString point = locale.decimalPoint();
-    const QString group = locale.groupSeparator();
+    const QLocale locale = sign == DecimalSign::Point ? QLocale::c() : QLocale();
+    const QString point = sign == DecimalSign::Point ? QStringLiteral(".") : locale.decimalPoint();
+    const QString group = sign == DecimalSign::Point ? QStringLiteral(",") : locale.groupSeparator();
     const QString minus = locale.negativeSign();
     const QString plus = locale.positiveSign();
 
@@ -457,9 +458,9 @@ bool IsNumeric(QStringView text)
     return parseLocaleNumber(text).result == ParseResult::Number;
 }
 
-double CDbl(QStringView text)
+double CDbl(QStringView text, DecimalSign sign)
 {
-    const LocaleNumber n = parseLocaleNumber(text);
+    const LocaleNumber n = parseLocaleNumber(text, sign);
     switch (n.result) {
     case ParseResult::Number:
         return n.value;

@@ -34,7 +34,9 @@ double Val(QStringView text);
 // three, the locale's decimal sign, exponent with E or D.
 bool IsNumeric(QStringView text);
 // The number of such a text; 13 when it is not one, 6 beyond the double range.
-double CDbl(QStringView text);
+// With DecimalSign::Point the text is read in "." notation whatever the
+// locale (stored values).
+double CDbl(QStringView text, DecimalSign sign = DecimalSign::Locale);
 
 // Integer conversions rounding halves to even; 6 outside the type's range
 // (NaN included). The text forms read through CDbl.

@@ -31,6 +31,8 @@ namespace {
 constexpr qint16 DataAlarmKind = 3;
 constexpr int InvalidUseOfNull = 94;
 const QString ValuePattern = QStringLiteral("#0.000");
+// More samples than this make a run worth a question before it is dropped.
+constexpr qint32 UnsavedRunSamples = 3;
 const QString ReportQuery = QStringLiteral("select * from ReportTable where TestNo=? order by IndexNo");
 
 // The display rules of the stored result codes (compared case included).
@@ -47,7 +49,7 @@ Rule ruleOf(const QString& code)
         {u"G3", Rule::Force},  {u"G4", Rule::Force},  {u"T", Rule::Stress},  {u"T1", Rule::Stress},
         {u"T2", Rule::Stress}, {u"T3", Rule::Stress}, {u"T4", Rule::Stress}, {u"T5", Rule::Stress},
         {u"Tb", Rule::Stress}, {u"Qu", Rule::Stress}, {u"Tj", Rule::Stress}, {u"Le", Rule::Percent},
-        {u"Lb", Rule::Percent}, {u"Y", Rule::Plain},  {u"D", Rule::MPa},     {u"Tw", Rule::MPa},
+        {u"Lb", Rule::Percent}, {u"Y", Rule::Plain},  {u"D", Rule::MPa},     {u"Tw", Rule::Bare},
         {u"Ty", Rule::MPa},    {u"Qd", Rule::Joule},  {u"S", Rule::Bare},    {u"G1", Rule::Bare},
         {u"G5", Rule::Bare},   {u"G6", Rule::Bare},
     };
@@ -62,6 +64,12 @@ Rule ruleOf(const QString& code)
 double divided(double value, float factor)
 {
     return vb::Divide(value, double(factor));
+}
+
+// Stored values are written with "." whatever the locale.
+double storedNumber(QStringView text)
+{
+    return vb::CDbl(text, vb::DecimalSign::Point);
 }
 
 QString textOf(const QVariant& value)
@@ -91,6 +99,20 @@ void Reopening::menuFileOpen_Click()
                            b_.sub.loadStr(QStringLiteral("system"), QStringLiteral("Hintinfo")));
         return;
     }
+    // Reopening replaces the sample store: a run not saved yet is dropped only
+    // when the operator agrees, as at a start or at the exit.
+    if (!b_.DataSaved && b_.store.SampleCount > UnsavedRunSamples) {
+        platform::MsgAnswer answer = platform::MsgAnswer::Cancel;
+        err.attempt([&] {
+            answer = b_.prompts.message(b_.sub.loadStr(QStringLiteral("Main"), QStringLiteral("Ctr138")),
+                                        platform::MsgIcon::Question,
+                                        b_.sub.loadStr(QStringLiteral("system"), QStringLiteral("Hintinfo")),
+                                        platform::MsgButtons::OkCancel, 1);
+        });
+        if (answer != platform::MsgAnswer::Ok) {
+            return;
+        }
+    }
     err.attempt([&] { b_.history.showModal(); });
     if (b_.history.QovListViewEnable() == HistoryWindow::CancelCode) {
         b_.history.setQovListViewEnable(0);
@@ -107,6 +129,9 @@ void Reopening::loadChosenTests(ErrorScope& err)
     b_.stored.ShowingStoredTests = true;
     b_.stored.TestSampleEnd.assign(1, 0);
     err.attempt([&] { ReadData(b_.files.SaveStampList); });
+    // The readouts start over from 0, as after a zero.
+    b_.run.CurrentTime = 0;
+    err.attempt([&] { b_.units.ShowDot(); });
     err.attempt([&] { b_.window.ShowAverage(false); });
 
     err.attempt([&] { b_.window.setResultListUpdates(false); });
@@ -202,12 +227,12 @@ void Reopening::listRows(core::Recordset& rs, ErrorScope& err)
         // The stored gauge length and area become the specimen's values.
         if (code == u"L") {
             err.attempt([&] {
-                const QString text = vb::Format(vb::CDbl(textOf(resultv)), ValuePattern);
+                const QString text = vb::Format(storedNumber(textOf(resultv)), ValuePattern);
                 b_.specimen.GaugeLength = vb::CLng(text);
             });
         } else if (code == u"S") {
             err.attempt([&] {
-                const QString text = vb::Format(vb::CDbl(textOf(resultv)), ValuePattern);
+                const QString text = vb::Format(storedNumber(textOf(resultv)), ValuePattern);
                 b_.specimen.SectionArea = vb::f32(vb::CDbl(text));
             });
         }
@@ -256,11 +281,11 @@ std::optional<QString> Reopening::valueText(const QString& code, const QString& 
 {
     switch (ruleOf(code)) {
     case Rule::Length:
-        return vb::Format(divided(vb::CDbl(resultv), units.LengthUnitFactor), ValuePattern);
+        return vb::Format(divided(storedNumber(resultv), units.LengthUnitFactor), ValuePattern);
     case Rule::Force:
-        return vb::Format(divided(vb::CDbl(resultv), units.ForceUnitFactor), ValuePattern);
+        return vb::Format(divided(storedNumber(resultv), units.ForceUnitFactor), ValuePattern);
     case Rule::Stress: {
-        const double perForce = divided(vb::CDbl(resultv), units.ForceUnitFactor);
+        const double perForce = divided(storedNumber(resultv), units.ForceUnitFactor);
         return vb::Format(perForce * double(units.LengthUnitFactor) * double(units.LengthUnitFactor), ValuePattern);
     }
     case Rule::Percent:
@@ -269,9 +294,9 @@ std::optional<QString> Reopening::valueText(const QString& code, const QString& 
         if (resultv.trimmed().endsWith(u'%')) {
             return resultv;
         }
-        return vb::CStr(vb::CDbl(vb::Format(vb::CDbl(resultv), ValuePattern)) * 100);
+        return vb::CStr(vb::CDbl(vb::Format(storedNumber(resultv), ValuePattern)) * 100);
     case Rule::Plain:
-        return vb::Format(vb::CDbl(resultv), ValuePattern);
+        return vb::Format(storedNumber(resultv), ValuePattern);
     case Rule::MPa:
     case Rule::Joule:
     case Rule::Bare:
@@ -326,6 +351,14 @@ void Reopening::ReadData(const QString& list)
     // One entry per loaded test after entry 0, the last equal to SampleCount.
     ends.resize(k);
     store.SampleCount = ends[k - 1];
+    // The displacement of the peak's sample, for the peak readouts.
+    store.PeakDisplacement = 0;
+    for (qint32 i = 0; i < store.SampleCount && std::size_t(i) < store.Samples.size(); ++i) {
+        if (store.Samples[std::size_t(i)].Force == store.MaxForce) {
+            store.PeakDisplacement = store.Samples[std::size_t(i)].Displacement;
+            break;
+        }
+    }
 
     const qint16 tab = b_.window.stbPicshowTab();
     b_.window.ChkCYValue(tab, true);

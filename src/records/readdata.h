@@ -45,10 +45,10 @@ struct ReopenBindings {
     core::AlarmCentre& alarms;
     core::DbConnection& db;
     core::Lookups& lookups;          // ReadStuffInfo, Qovstardand, AddData
-    const core::Units& units;        // ChangeUnit, QovLenUnit, QovLenUnit01
+    core::Units& units;              // ChangeUnit, QovLenUnit, QovLenUnit01; ShowDot
     const core::UnitState& unitState; // ForceUnitFactor, LengthUnitFactor
     core::SpecimenState& specimen;   // CurrentStuffId; GaugeLength, SectionArea restored
-    const device::RunState& run;     // TestRunning
+    device::RunState& run;           // TestRunning; CurrentTime reset
     device::SampleStore& store;
     core::StoredTests& stored; // ShowingStoredTests, TestSampleEnd
     TestFileState& files;            // SaveStampList
@@ -74,9 +74,12 @@ public:
     explicit Reopening(ReopenBindings bindings);
 
     // File "打开文档" (Ctrl+O), System "历史文档", tool-strip button 5, F7.
-    // Refused with "Main"/"Ctr93" while a run is active. Shows the history
-    // window; after Cancel (or its close box) the cancel code is set back to
-    // 0 and nothing changes; otherwise loadChosenTests(). Failures end in
+    // Refused with "Main"/"Ctr93" while a run is active. A run not saved
+    // (DataSaved False, more than 3 samples) is dropped only after OK to
+    // "Main"/"Ctr138". Shows the history window; after Cancel (or its close
+    // box) the cancel code is set back to 0 and nothing changes; otherwise
+    // loadChosenTests(), which also sets CurrentTime to 0 and the readouts
+    // to 0 (ShowDot). Failures end in
     // the error box "menuFileOpen_Click".
     void menuFileOpen_Click();
 

@@ -49,6 +49,19 @@ void ResultListStandIn::setValue(int row, const QString& text)
     rows[std::size_t(row)].value = text;
 }
 
+void ResultListStandIn::setItem(int row, const QString& text)
+{
+    if (row < 0 || row >= rowCount()) {
+        throwIndexOutOfBounds();
+    }
+    rows[std::size_t(row)].item = text;
+}
+
+bool inForceUnit(qint32 resultNumber)
+{
+    return resultNumber == 5 || (resultNumber >= 7 && resultNumber <= 14);
+}
+
 QString itemCaption(qint32 resultNumber, const QString& formStr, const QString& forceUnit)
 {
     if (resultNumber == 5 || resultNumber == 7) {
@@ -71,7 +84,7 @@ ResultList::ResultList(const ResultContext& context, const core::Units& units, R
 ResultRow ResultList::rowOf(const CatalogueRow& row) const
 {
     const qint32 n = row.resultNumber();
-    const bool withForceUnit = n == 5 || (n >= 7 && n <= 14);
+    const bool withForceUnit = inForceUnit(n);
     const QString unit = withForceUnit ? units_.ChangeUnit(0, 1) : QString();
     return {row.listedNumber(), itemCaption(n, row.formStr, unit), row.formulaName, NoValue, row.formula,
             row.formNote};

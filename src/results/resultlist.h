@@ -76,6 +76,8 @@ public:
     virtual ResultRow rowAt(int row) const = 0;
     // The value column; throws as rowAt.
     virtual void setValue(int row, const QString& text) = 0;
+    // The item column (name with unit); throws as rowAt.
+    virtual void setItem(int row, const QString& text) = 0;
     // Paints the row stripes behind the rows present now.
     virtual void stripeRows() = 0;
 };
@@ -90,6 +92,7 @@ public:
     int rowCount() const override { return int(rows.size()); }
     ResultRow rowAt(int row) const override;
     void setValue(int row, const QString& text) override;
+    void setItem(int row, const QString& text) override;
     void stripeRows() override { ++stripeCount; }
 
     std::vector<ResultRow> rows;
@@ -102,6 +105,8 @@ public:
 // the list shows it ("(KN)" for 5 and 7, "(KN/mm2)" for 8 to 14, "%" for 15
 // and 16, nothing otherwise).
 QString itemCaption(qint32 resultNumber, const QString& formStr, const QString& forceUnit);
+// True for the results shown in the display force unit (5 and 7 to 14).
+bool inForceUnit(qint32 resultNumber);
 
 // The result list of the main window (AddResuletStr).
 class ResultList {

@@ -89,6 +89,11 @@ void ResultListWidget::setValue(int row, const QString& text)
     itemAt(row)->setText(3, text);
 }
 
+void ResultListWidget::setItem(int row, const QString& text)
+{
+    itemAt(row)->setText(1, text);
+}
+
 void ResultListWidget::stripeRows()
 {
     core::Cls_LvSB stripes(prompts_);

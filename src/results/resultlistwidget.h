@@ -35,6 +35,7 @@ public:
     int rowCount() const override;
     ResultRow rowAt(int row) const override;
     void setValue(int row, const QString& text) override;
+    void setItem(int row, const QString& text) override;
     // Cls_LvSB on this list, with the window that holds it.
     void stripeRows() override;
 

@@ -5,6 +5,7 @@
 #include "core/dbconnection.h"
 #include "core/language.h"
 #include "core/modulesub.h"
+#include "core/units.h"
 #include "device/devicestate.h"
 #include "platform/deferrederror.h"
 #include "platform/programname.h"
@@ -139,6 +140,12 @@ void ResultStorage::SaveFormualResule()
     const CurveResults curve(sources_.store, sources_.specimen, sources_.settings, context_.prompts);
     const QString testNo = sources_.SaveStampList.left(14);
     const float forceUnitFactor = sources_.units.ForceUnitFactor;
+    // The values in the force unit of the moment get its caption with them:
+    // the unit may have changed since the list was built.
+    std::optional<QString> forceUnit;
+    if (sources_.unitTexts) {
+        err.attempt([&] { forceUnit = sources_.unitTexts->ChangeUnit(0, 1); });
+    }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const CatalogueRow& row = rows[i];
         const ResultText result =
@@ -151,6 +158,9 @@ void ResultStorage::SaveFormualResule()
         });
         if (result.list) {
             err.attempt([&] { list_.setValue(int(i), *result.list); });
+            if (forceUnit && inForceUnit(row.resultNumber())) {
+                err.attempt([&] { list_.setItem(int(i), itemCaption(row.resultNumber(), row.formStr, *forceUnit)); });
+            }
         }
     }
 }

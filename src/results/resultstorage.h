@@ -8,6 +8,7 @@ namespace strevant::core {
 struct BatchState;
 struct SpecimenState;
 struct UnitState;
+class Units;
 } // namespace strevant::core
 
 namespace strevant::device {
@@ -45,6 +46,9 @@ struct ResultSources {
     const core::UnitState& units;           // ForceUnitFactor
     // The SaveStamp of the test being saved (the save command sets it first).
     const QString& SaveStampList;
+    // ChangeUnit(0, 1): the force unit of the item captions the save writes
+    // again with the values; none leaves the captions as they are.
+    const core::Units* unitTexts = nullptr;
 };
 
 // Stores a saved test: its TestData row, one ReportTable row per checked

@@ -62,13 +62,14 @@ public:
         db.open(temp.file(QStringLiteral("DataBase.dat")), Key);
         addSpecimen(7, QStringLiteral("NO"));
         addSpecimen(8, QStringLiteral("YES"));
+        link.Streaming = true; // the parameter block is read, data frames flow
         specimen.CurrentStuffId = 7;
         language.LangFilePath = temp.write(
             QStringLiteral("lngEN.ini"),
             "[system]\r\nHintinfo=Hint\r\n[Main]\r\nCtr12=Stopped\r\nCtr87=No zero acknowledge\r\n"
             "Ctr91=Not saved. Keep it?\r\nCtr92=Choose a specimen first.\r\nCtr96=Moving up\r\n"
             "Ctr97=Moving down\r\nCtr119=Stopped by controller\r\nCtr124=End: break\r\n"
-            "Ctr127=Returned\r\nCtr136=Batch full\r\nCtr140=Connection lost\r\n");
+            "Ctr127=Returned\r\nCtr136=Batch full\r\nCtr139=No data\r\nCtr140=Connection lost\r\n");
         deviceSettings.SetEncoderData = 10; // 10000 counts at 0.001 mm
         deviceSettings.AddHomeEncoder = 2;
         standard.StdDirection = DirectionFall;
@@ -170,6 +171,32 @@ public:
 
 // ---------------------------------------------------------------------------
 // Start
+
+TEST(RunStart, WithoutTheDataStreamNothingIsSentOrChanged)
+{
+    // The port closed or the parameter block not read: no data would reach
+    // the supervision. The refusal comes before any other question.
+    ControlRig rig;
+    rig.link.Streaming = false;
+    rig.store.SampleCount = 50;
+    rig.DataSaved = false;
+    rig.run.ReturnRequested = true;
+    const qsizetype before = rig.fake->writes().size();
+
+    rig.control.startTest();
+
+    const auto boxes = rig.prompts.messages();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("No data"));
+    EXPECT_EQ(boxes[0].icon, MsgIcon::Information);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Hint"));
+    EXPECT_EQ(rig.fake->writes().size(), before);
+    EXPECT_FALSE(rig.run.TestRunning);
+    EXPECT_TRUE(rig.run.ReturnRequested);
+    EXPECT_EQ(rig.store.SampleCount, 50);
+    EXPECT_TRUE(rig.window.calls.isEmpty());
+    EXPECT_EQ(rig.journalRows(), 0);
+}
 
 TEST(RunStart, ZeroesResetsTheRunAndStartsTheMotorAtTheStandardsSpeed)
 {
@@ -614,7 +641,8 @@ TEST(RunControlTexts, TheQuestionsStatusAndReturnTextsAreInTheThreeLanguageFiles
 {
     // The start's questions and refusals, the controller's status frames and
     // the end of the automatic return.
-    const char* const keys[] = {"Ctr91", "Ctr92", "Ctr119", "Ctr120", "Ctr121", "Ctr125", "Ctr127", "Ctr136"};
+    const char* const keys[] = {"Ctr91",  "Ctr92",  "Ctr119", "Ctr120", "Ctr121",
+                                "Ctr125", "Ctr127", "Ctr136", "Ctr138", "Ctr139"};
     for (qint16 index = 0; index <= 2; ++index) {
         test::TempFolder temp;
         core::LanguageState language;

@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace strevant;
@@ -563,6 +565,64 @@ TEST_F(FrmMainTest, TheFocusedFieldStillReceivesAPreviewedKey)
     EXPECT_EQ(run.speedText, QStringLiteral("40 "));
 }
 
+// The commands of F1, F2, F3 and F7 with something inside that takes the
+// focus away, as a message box or an acknowledge wait does.
+struct FocusTakingCommands {
+    std::function<void()> inside;
+    struct Run : mainwindow::RunControlStandIn {
+        explicit Run(FocusTakingCommands& o) : owner(o) {}
+        void startTest() override { RunControlStandIn::startTest(), owner.inside(); }
+        FocusTakingCommands& owner;
+    } run{*this};
+    struct Zero : mainwindow::ZeroControlStandIn {
+        explicit Zero(FocusTakingCommands& o) : owner(o) {}
+        void menuTestZero_Click() override { ZeroControlStandIn::menuTestZero_Click(), owner.inside(); }
+        FocusTakingCommands& owner;
+    } zero{*this};
+    struct Later : RecordingLater {
+        explicit Later(FocusTakingCommands& o) : owner(o) {}
+        void menuFileOpen_Click() override { RecordingLater::menuFileOpen_Click(), owner.inside(); }
+        void menuFileSave_Click() override { RecordingLater::menuFileSave_Click(), owner.inside(); }
+        FocusTakingCommands& owner;
+    } later{*this};
+};
+
+TEST_F(FrmMainTest, AKeyRunsItsCommandOnceEvenWhenTheCommandMovesTheFocus)
+{
+    FocusTakingCommands commands;
+    frm.attach({nullptr, nullptr, nullptr, nullptr, &commands.run, &commands.zero, &commands.later});
+    frm.show();
+    frm.activateWindow();
+    QLineEdit* speed = frm.controls().txtSpeed;
+    // The focus goes to a control the key passes on its way up.
+    QWidget* up = speed->parentWidget();
+    up->setFocusPolicy(Qt::StrongFocus);
+    commands.inside = [up] {
+        up->setFocus();
+        QApplication::processEvents();
+    };
+    speed->setFocus();
+    QApplication::processEvents();
+    if (QApplication::focusWidget() != speed) {
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    }
+    for (const int code : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F7}) {
+        speed->setFocus();
+        QApplication::processEvents();
+        key(speed, code);
+    }
+    EXPECT_EQ(commands.run.calls, QStringList{QStringLiteral("startTest")});
+    EXPECT_EQ(commands.zero.calls, QStringList{QStringLiteral("menuTestZero_Click")});
+    EXPECT_EQ(commands.later.calls,
+              (QStringList{QStringLiteral("menuFileSave_Click"), QStringLiteral("menuFileOpen_Click")}));
+
+    // A second press is a second command.
+    speed->setFocus();
+    key(speed, Qt::Key_F3);
+    key(speed, Qt::Key_F3);
+    EXPECT_EQ(commands.zero.calls.size(), 3);
+}
+
 // ---------------------------------------------------------------- tool strip
 
 TEST_F(FrmMainTest, ToolStripButtonsRunTheirActions)
@@ -931,6 +991,43 @@ TEST_F(FrmMainTest, LayoutFillsTheWindowWithoutOverlaps)
     for (const QPushButton* b : frm.findChildren<QPushButton*>()) {
         EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 6, b->width()) << b->objectName().toStdString();
     }
+}
+
+TEST_F(FrmMainTest, OnlyAChangeOfTheFinalSizeLaysOut)
+{
+    useLanguage(2);
+    writePictures(2, {0, 1, 2, 3, 4, 5, 6, 7, 8});
+    frm.captionPass(sub);
+    frm.resize(1280, 1000);
+    frm.show();
+    QApplication::processEvents();
+    QWidget* tabs = frm.controls().stbPicshow;
+    const QRect laidOut = tabs->geometry();
+    // A mark a layout would overwrite.
+    const QRect mark(1, 1, 10, 10);
+    tabs->setGeometry(mark);
+
+    // Hidden (the alarm centre), sizes passed through, shown at the same size.
+    frm.hide();
+    frm.resize(900, 700);
+    frm.resize(1280, 1000);
+    frm.show();
+    QApplication::processEvents();
+    EXPECT_EQ(tabs->geometry(), mark);
+
+    // Sizes passed through while shown, ending where they started.
+    frm.resize(1000, 800);
+    frm.resize(1280, 1000);
+    QApplication::processEvents();
+    EXPECT_EQ(tabs->geometry(), mark);
+
+    // A real change of size lays out.
+    frm.resize(1200, 950);
+    QApplication::processEvents();
+    EXPECT_NE(tabs->geometry(), mark);
+    frm.resize(1280, 1000);
+    QApplication::processEvents();
+    EXPECT_EQ(tabs->geometry(), laidOut);
 }
 
 // Under a real display with STREVANT_SHOT_DIR set, shows the window and

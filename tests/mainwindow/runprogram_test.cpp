@@ -4,6 +4,7 @@
 
 #include "admin/frmlogin.h"
 #include "core/dbconnection.h"
+#include "core/mainwindowport.h"
 #include "core/modudata.h"
 #include "core/modulesub.h"
 #include "device/devicestate.h"
@@ -11,11 +12,13 @@
 #include "mainwindow/chart/averagemarkers.h"
 #include "mainwindow/chart/charttabstrip.h"
 #include "mainwindow/frmmain.h"
+#include "mainwindow/chart/livechart.h"
 #include "mainwindow/mainprogram.h"
 #include "mainwindow/toolstrip.h"
 #include "mkdb/dbbuilder.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
+#include "platform/vb.h"
 #include "platform/vberrors.h"
 #include "support/testenv.h"
 
@@ -32,7 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace strevant;
 using mainwindow::MainProgram;
@@ -83,10 +88,12 @@ protected:
         o.settingsFile = settings.filePath();
         o.lockFile = lockDir.filePath(QStringLiteral("Strevant.lock"));
         o.quit = [](int) {};
-        o.showModal = [](QDialog& dialog) {
+        o.showModal = [this](QDialog& dialog) {
             if (auto* login = dynamic_cast<admin::frmLogIn*>(&dialog)) {
                 login->Form_Activate();
                 login->cmdInputpsd_Click();
+            } else {
+                opened << QString::fromLatin1(dialog.metaObject()->className());
             }
         };
         o.sleep = [](int) {};
@@ -102,6 +109,8 @@ protected:
         // What the parameter block of a controller would give: the encoder
         // preset of a displacement zero can be formed.
         program->paramState().FullStrokeCoef = 0.001f;
+        // As if data frames flowed: a start is not refused for the stream.
+        program->link().Streaming = true;
         prompts.clear();
     }
 
@@ -127,6 +136,7 @@ protected:
     platform::ScriptedPrompts prompts;
     NoPorts noPorts;
     bool clockFails = false;
+    QStringList opened; // modal windows shown after the log-in
     std::unique_ptr<MainProgram> program;
 };
 
@@ -273,4 +283,134 @@ TEST_F(RunProgramTest, MarkersAppearAfterARunEndedByItsRulesWithMoreThanTenSampl
     window().InitialDraw();
     EXPECT_FALSE(markers.LinePoint(1).isVisible());
     EXPECT_FALSE(window().controls().cmdAverage->isEnabled());
+}
+
+TEST_F(RunProgramTest, WindowsThatWouldHoldTheStopAreRefusedDuringARun)
+{
+    // Every way to a modal window from the main window: menus, the tool
+    // strip and F8.
+    const std::vector<std::pair<const char*, std::function<void()>>> entries{
+        {"menuSysStant", [&] { window().menuEntry(QStringLiteral("menuSysStant"))->trigger(); }},
+        {"menuSysPar", [&] { window().menuEntry(QStringLiteral("menuSysPar"))->trigger(); }},
+        {"menuFileGrude", [&] { window().menuEntry(QStringLiteral("menuFileGrude"))->trigger(); }},
+        {"menuToolFrum", [&] { window().menuEntry(QStringLiteral("menuToolFrum"))->trigger(); }},
+        {"menuSysOld", [&] { window().menuEntry(QStringLiteral("menuSysOld"))->trigger(); }},
+        {"strip 3", [&] { window().picFun_Click(3); }},
+        {"strip 4", [&] { window().picFun_Click(4); }},
+        {"strip 6", [&] { window().picFun_Click(6); }},
+        {"F8", [&] { key(Qt::Key_F8); }},
+        {"F7", [&] { key(Qt::Key_F7); }},
+    };
+    for (const bool running : {true, false}) {
+        for (const auto& [name, enter] : entries) {
+            SCOPED_TRACE(testing::Message() << name << (running ? " running" : " idle"));
+            prompts.clear();
+            opened.clear();
+            run().TestRunning = running;
+            enter();
+            run().TestRunning = false;
+            const auto messages = prompts.messages();
+            if (running) {
+                EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_EQ(messages[0].text, text("Ctr93"));
+            } else {
+                // Opened; an empty database may have its own say.
+                EXPECT_EQ(opened.size(), 1) << opened.join(u' ').toStdString();
+                for (const auto& m : messages) {
+                    EXPECT_NE(m.text, text("Ctr93"));
+                }
+            }
+        }
+    }
+}
+
+// A finished run with a known peak keeps it, and the axes that fit it,
+// through the zeros, a language switch and a change of load channel; an
+// empty store starts over.
+TEST_F(RunProgramTest, AFinishedRunKeepsItsPeakThroughZerosLanguageAndChannel)
+{
+    enum class State { Unsaved, Saved, Reopened, Empty };
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        {"load zero", [&] { window().controls().loadcellZero->click(); }},
+        {"device zero", [&] { window().menuEntry(QStringLiteral("menuTestZero"))->trigger(); }},
+        {"language", [&] { window().menuEntry(QStringLiteral("menuLangu(0)"))->trigger(); }},
+        {"channel", [&] { window().menuEntry(QStringLiteral("menuSysPort(1)"))->trigger(); }},
+    };
+    for (const State state : {State::Unsaved, State::Saved, State::Reopened, State::Empty}) {
+        for (const auto& [name, action] : actions) {
+            SCOPED_TRACE(testing::Message() << name << " state " << int(state));
+            device::SampleStore& store = program->samples();
+            store = {};
+            if (state != State::Empty) {
+                // 40 samples rising to 812.5 N at 4 mm, then falling.
+                store.Samples.resize(64);
+                for (qint32 i = 0; i < 40; ++i) {
+                    const double f = i <= 25 ? 32.5 * i : 812.5 - 40.0 * (i - 25);
+                    store.put(i, {f, 0.16 * i, 0, 0.5 * i});
+                }
+                store.SampleCount = 40;
+                store.MaxForce = 812.5;
+                store.MaxDisplacement = 6.24;
+                store.MaxTime = 19.5;
+            }
+            program->runFlags().DataSaved = state != State::Unsaved;
+            window().storedTests().ShowingStoredTests = state == State::Reopened;
+            window().storedTests().TestSampleEnd = {0, store.SampleCount};
+            window().chart().ReDraw();
+            const float yAxis = window().chartState().YShowMax;
+            const float xAxis = window().chartState().XShowMax;
+            // The acknowledge of a zero arrives with the next frame.
+            QTimer::singleShot(0, [&] { run().ZeroAckPending = 0; });
+
+            action();
+            QApplication::processEvents();
+
+            if (state == State::Empty) {
+                EXPECT_LE(store.MaxForce, double(program->loadCell().FullScaleForce) / 100.0 + 1e-3);
+                continue;
+            }
+            EXPECT_EQ(store.MaxForce, 812.5);
+            EXPECT_EQ(store.MaxDisplacement, 6.24);
+            EXPECT_EQ(store.SampleCount, 40);
+            EXPECT_EQ(window().chartState().YShowMax, yAxis);
+            EXPECT_EQ(window().chartState().XShowMax, xAxis);
+        }
+    }
+}
+
+// After a run the peak readouts and the mean follow a change of unit; they
+// are kept in N and mm.
+TEST_F(RunProgramTest, ReadoutsAndTheMeanFollowTheUnits)
+{
+    using Readout = core::MainWindowPort::Readout;
+    device::SampleStore& store = program->samples();
+    store = {};
+    store.Samples.resize(64);
+    for (qint32 i = 0; i < 40; ++i) {
+        store.put(i, {20.0 * i, 0.1 * i, 0, 0.5 * i});
+    }
+    store.SampleCount = 40;
+    store.MaxForce = 780;
+    store.MaxDisplacement = 3.9;
+    store.PeakDisplacement = 3.9;
+    store.MaxTime = 19.5;
+    program->loadCell().StartForce = 1;
+    window().menuEntry(QStringLiteral("menuToolW(2)"))->trigger(); // N
+    window().menuEntry(QStringLiteral("menuToolL(0)"))->trigger(); // mm
+    window().markers().cmdAverage_Click();
+    const float mean = window().markers().GetAverPower();
+    ASSERT_GT(mean, 0.0f);
+    const QString format = program->units().ValueFormat;
+
+    window().menuEntry(QStringLiteral("menuToolW(1)"))->trigger(); // KGf
+    const float kgf = program->units().ForceUnitFactor;
+    EXPECT_EQ(window().readout(Readout::Data, 0), platform::vb::Format(780.0 / kgf, format));
+    EXPECT_EQ(window().controls().txtVal->text(),
+              platform::vb::Format(platform::vb::f32(double(mean) / double(kgf)), QStringLiteral("#0.000")));
+
+    window().menuEntry(QStringLiteral("menuToolL(1)"))->trigger(); // cm
+    EXPECT_EQ(window().readout(Readout::Len, 0), platform::vb::Format(3.9 / 10.0, format));
+    EXPECT_EQ(window().readout(Readout::Data, 0), platform::vb::Format(780.0 / kgf, format));
+    EXPECT_TRUE(prompts.messages().empty()) << prompts.messageTexts().join(u'|').toStdString();
 }

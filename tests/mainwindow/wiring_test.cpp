@@ -362,10 +362,13 @@ TEST_F(WiringTest, CancelledOrMissingHistoryWindowChangesNothing)
         EXPECT_EQ(history->lsvSpbt->topLevelItemCount(), 0); // no TestParm row
         history->reject();
     };
+    // The run is not saved: OK to the question first.
+    prompts.queueAnswer(platform::MsgAnswer::Ok);
     choose("menuFileOpen");
     EXPECT_EQ(shown, 1);
     // An empty slot counts as Cancel as well.
     program->historySlot().use(nullptr);
+    prompts.queueAnswer(platform::MsgAnswer::Ok);
     choose("menuFileOpen");
     EXPECT_EQ(shown, 1);
 

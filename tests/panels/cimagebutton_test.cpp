@@ -291,8 +291,16 @@ TEST_F(ImageButtonTest, CaptionIsCentredBesideThePictureWithItsLowerBounds)
         const QPoint at(c.tx == Auto ? centred.x() : c.tx, c.ty == Auto ? centred.y() : c.ty);
         EXPECT_EQ(at, centred) << "the bound is what the formula gives";
         const QRect ink = inkBox(snapshot(*button), Text);
-        EXPECT_EQ(ink.topLeft(), referenceInk(button->font(), c.caption).topLeft() + at)
-            << c.caption.toStdString() << " " << c.w << "x" << c.h << " " << lookName(c.look);
+        const QPoint expected = referenceInk(button->font(), c.caption).topLeft() + at;
+        if (at.y() + QFontMetrics(button->font()).height() <= c.h) {
+            EXPECT_EQ(ink.topLeft(), expected)
+                << c.caption.toStdString() << " " << c.w << "x" << c.h << " " << lookName(c.look);
+        } else {
+            // Cut at the bottom: the leftmost ink of a round glyph may be cut
+            // away with it.
+            EXPECT_EQ(ink.top(), expected.y()) << c.caption.toStdString() << " " << lookName(c.look);
+            EXPECT_NEAR(ink.left(), expected.x(), 1) << c.caption.toStdString() << " " << lookName(c.look);
+        }
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
     }
 }

@@ -142,14 +142,19 @@ TEST(PropertyBag, EqualityComparesOrderAndValuesNotNameCase)
 // ---------------------------------------------------------------------------
 // Font and picture values
 
-TEST(ControlFont, ClassicFaceFallsBackToTheDefaultSansSerifAtTheSamePointSize)
+TEST(ControlFont, ClassicFaceIsDrawnWithArialsMetricsAtTheSamePointSize)
 {
     const ControlFont classic; // "MS Sans Serif" 8.25, as the forms hold it
     const QFont font = classic.toQFont();
     EXPECT_TRUE(QFontDatabase::families().contains(font.family()));
-    QFont sans(QStringLiteral("sans-serif"));
-    sans.setStyleHint(QFont::SansSerif);
-    EXPECT_EQ(font.family(), QFontInfo(sans).family());
+    if (QFontDatabase::families().contains(QStringLiteral("Liberation Sans"))) {
+        EXPECT_EQ(font.family(), QStringLiteral("Liberation Sans"));
+    } else {
+        // Without the staged fonts: the system's sans-serif.
+        QFont sans(QStringLiteral("sans-serif"));
+        sans.setStyleHint(QFont::SansSerif);
+        EXPECT_EQ(font.family(), QFontInfo(sans).family());
+    }
     EXPECT_DOUBLE_EQ(font.pointSizeF(), 8.25);
     EXPECT_EQ(font.styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
 

@@ -1,6 +1,10 @@
 #include "platform/prompts.h"
 #include "platform/qtprompts.h"
 
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTranslator>
+
 #include <gtest/gtest.h>
 
 using namespace strevant::platform;
@@ -102,4 +106,21 @@ TEST(ScriptedPrompts, FileDialogAnswersFromTheQueueThenCancelsAndRecordsTheReque
     EXPECT_EQ(p.calls()[0].file.filter, request.filter);
     EXPECT_EQ(p.calls()[0].file.filterIndex, 2);
     EXPECT_EQ(p.calls()[0].file.defaultExtension, QStringLiteral("ICO"));
+}
+
+TEST(QtTranslations, QtsOwnButtonsSpeakTheLocalesLanguage)
+{
+    // Installed by the set-up (qt6-translations-l10n).
+    QCoreApplication* app = QCoreApplication::instance();
+    ASSERT_NE(app, nullptr);
+    EXPECT_FALSE(strevant::platform::installQtTranslations(*app, QLocale(QLocale::Hawaiian)));
+    ASSERT_TRUE(strevant::platform::installQtTranslations(*app, QLocale(QLocale::Chinese, QLocale::China)));
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    EXPECT_NE(cancel, QStringLiteral("Cancel"));
+    EXPECT_TRUE(cancel.contains(QStringLiteral("取消"))) << cancel.toStdString();
+    for (QTranslator* t : app->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }

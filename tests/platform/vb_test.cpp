@@ -120,6 +120,20 @@ TEST_F(VbTest, IsNumericAndCDblFollowTheLocale)
     EXPECT_EQ(CDbl(u"1e-400"), 0.0);
 }
 
+TEST_F(VbTest, CDblWithAPointReadsStoredTextsInAnyLocale)
+{
+    for (const char* locale : {"de_DE", "fr_FR", "en_US", "zh_CN"}) {
+        use(locale);
+        SCOPED_TRACE(locale);
+        EXPECT_EQ(CDbl(u"1234.5678", DecimalSign::Point), 1234.5678);
+        EXPECT_EQ(CDbl(u" -0.25 ", DecimalSign::Point), -0.25);
+        EXPECT_EQ(CDbl(u"1,234.5", DecimalSign::Point), 1234.5);
+        EXPECT_EQ(CDbl(u"5E3", DecimalSign::Point), 5000.0);
+        EXPECT_EQ(errorOf([] { CDbl(u"12,5", DecimalSign::Point); }), vberr::TypeMismatch);
+        EXPECT_EQ(errorOf([] { CDbl(u"abc", DecimalSign::Point); }), vberr::TypeMismatch);
+    }
+}
+
 TEST_F(VbTest, CIntAndCLngRoundHalfToEvenWithinRange)
 {
     struct Case {

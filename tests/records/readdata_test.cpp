@@ -309,7 +309,8 @@ TEST(StoredResultDisplay, ValuesInTheUnitsOfTheMoment)
         {&nmm, "Y", "300.12345", "MPa", "300.123"},
         {&kgf, "Y", "300.12345", "MPa", "300.123"},
         {&kgf, "D", "1234", "MPa", "1234"},
-        {&nmm, "Tw", "abc", "MPa", "abc"},
+        {&nmm, "Tw", "abc", "", "abc"},
+        {&nmm, "Tw", "12.5", "", "12.5"}, // N/mm: no unit of its own
         {&nmm, "Qd", "2.5", "J", "2.5"},
         {&nmm, "G5", "123", "", "123"},
         {&nmm, "G1", "0", "", "0"},
@@ -462,6 +463,7 @@ TEST_F(ReopenTest, CancelChangesNothing)
     store.SampleCount = 300;
     files.SaveStampList = A + u',';
     history.onShow = [](HistoryWindowStandIn& w) { w.code = HistoryWindow::CancelCode; };
+    prompts.queueAnswer(strevant::platform::MsgAnswer::Ok); // drop the unsaved run
 
     reopening.menuFileOpen_Click();
 
@@ -539,4 +541,101 @@ TEST_F(ReopenTest, NewLeavesTheStoredView)
     EXPECT_TRUE(DataSaved);
     EXPECT_EQ(QovFileNumer, 2);
     EXPECT_TRUE(window.calls.isEmpty());
+}
+
+TEST_F(ReopenTest, AnUnsavedRunIsDroppedOnlyAfterTheQuestion)
+{
+    writeCurve(A, curve(20, 1.0));
+    struct Case {
+        bool saved;
+        qint32 samples;
+        bool asked;
+    };
+    const Case cases[] = {{false, 4, true}, {false, 3, false}, {true, 4, false}, {true, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "saved " << c.saved << " samples " << c.samples);
+        prompts.clear();
+        history.shown = 0;
+        DataSaved = c.saved;
+        store.SampleCount = c.samples;
+        chooseOnOk({A});
+        if (c.asked) {
+            prompts.queueAnswer(strevant::platform::MsgAnswer::Ok);
+        }
+        reopening.menuFileOpen_Click();
+        const auto messages = prompts.messages();
+        ASSERT_EQ(messages.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(messages[0].text, sub.loadStr(QStringLiteral("Main"), QStringLiteral("Ctr138")));
+            EXPECT_FALSE(messages[0].text.isEmpty());
+            EXPECT_EQ(messages[0].icon, MsgIcon::Question);
+            EXPECT_EQ(messages[0].buttons, strevant::platform::MsgButtons::OkCancel);
+            EXPECT_EQ(messages[0].defaultButton, 1);
+            EXPECT_EQ(messages[0].title, sub.loadStr(QStringLiteral("system"), QStringLiteral("Hintinfo")));
+        }
+        EXPECT_EQ(history.shown, 1);
+        EXPECT_EQ(store.SampleCount, 20);
+        EXPECT_TRUE(DataSaved);
+    }
+}
+
+TEST_F(ReopenTest, CancellingTheUnsavedQuestionKeepsTheRun)
+{
+    store.SampleCount = 4;
+    store.MaxForce = 812;
+    writeCurve(A, curve(20, 1.0));
+    chooseOnOk({A});
+    prompts.queueAnswer(strevant::platform::MsgAnswer::Cancel);
+
+    reopening.menuFileOpen_Click();
+
+    EXPECT_EQ(prompts.messages().size(), 1u);
+    EXPECT_EQ(history.shown, 0);
+    EXPECT_EQ(store.SampleCount, 4);
+    EXPECT_EQ(store.MaxForce, 812);
+    EXPECT_FALSE(DataSaved);
+    EXPECT_FALSE(stored.ShowingStoredTests);
+    EXPECT_TRUE(window.calls.isEmpty());
+}
+
+TEST_F(ReopenTest, StoredValuesReadWithAPointInACommaLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    writeCurve(A, curve(6, 1.0));
+    addResult(A, QStringLiteral("L"), QStringLiteral("Gauge length"), 50.5);
+    addResult(A, QStringLiteral("F"), QStringLiteral("Maximum force"), QStringLiteral("1234.5678"));
+    addResult(A, QStringLiteral("S"), QStringLiteral("Area"), 78.5);
+    addResult(A, QStringLiteral("Tw"), QStringLiteral("Work per width"), 12.5);
+    chooseOnOk({A});
+    DataSaved = true;
+
+    reopening.menuFileOpen_Click();
+    QLocale::setDefault(before);
+
+    ASSERT_EQ(window.rows.size(), 5u);
+    EXPECT_EQ(window.rows[1].SubItems[3], QStringLiteral("50,500"));
+    EXPECT_EQ(window.rows[2].SubItems[3], QStringLiteral("1234,568"));
+    EXPECT_EQ(window.rows[4].SubItems[1], QStringLiteral("Work per width"));
+    EXPECT_EQ(window.rows[4].SubItems[3], QStringLiteral("12.5"));
+    EXPECT_EQ(specimen.GaugeLength, 50);
+    EXPECT_FLOAT_EQ(specimen.SectionArea, 78.5f);
+    EXPECT_TRUE(prompts.messages().empty());
+}
+
+TEST_F(ReopenTest, ReopeningStartsTheReadoutsOverAsAZeroDoes)
+{
+    writeCurve(A, curve(6, 1.0));
+    chooseOnOk({A});
+    DataSaved = true;
+    runState.CurrentTime = 19.2;
+    using Readout = core::MainWindowPort::Readout;
+    mainWindow.readouts[{Readout::Data, 0}] = QStringLiteral("812.0");
+    mainWindow.readouts[{Readout::Time, 0}] = QStringLiteral("19.2");
+
+    reopening.menuFileOpen_Click();
+
+    EXPECT_EQ(runState.CurrentTime, 0);
+    EXPECT_NE(mainWindow.readout(Readout::Data, 0), QStringLiteral("812.0"));
+    EXPECT_NE(mainWindow.readout(Readout::Time, 0), QStringLiteral("19.2"));
 }

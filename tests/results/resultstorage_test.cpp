@@ -77,7 +77,7 @@ protected:
     results::ResultListStandIn view;
     results::ResultList list{ctx, unitMenus, view};
     results::ResultStorage storage{
-        ctx, {curve.store, curve.specimen, curve.settings, batch, units, stamp}, resultWindow, view};
+        ctx, {curve.store, curve.specimen, curve.settings, batch, units, stamp, &unitMenus}, resultWindow, view};
 };
 
 TEST_F(ResultStorageTest, StoresTheTestRowAndOneReportRowPerCheckedResultInCatalogueOrder)
@@ -150,6 +150,31 @@ TEST_F(ResultStorageTest, ListsForcesInTheDisplayUnitButStoresThemInNewtons)
                   (QStringList{QStringLiteral("10000"), QStringLiteral("7800"), QStringLiteral("390"),
                                QStringLiteral("18750")}));
     }
+}
+
+TEST_F(ResultStorageTest, AUnitChangedAfterTheListWasBuiltReachesTheCaptionsWithTheValues)
+{
+    addEntries({{5, QStringLiteral("F"), true, QStringLiteral("Peak")},
+                {7, QStringLiteral("B"), true, QStringLiteral("Break")},
+                {14, QStringLiteral("Tb"), true, QStringLiteral("Strength")},
+                {17, QStringLiteral("Y"), true, QStringLiteral("Other")}});
+    useForceUnit(2); // N when the list is built
+    list.AddResuletStr();
+    ASSERT_EQ(view.rows.size(), 4u);
+    EXPECT_EQ(view.rows[0].item, QStringLiteral("Peak(N)"));
+
+    useForceUnit(3); // KN by the time of the save
+    storage.SaveFormualResule();
+
+    QStringList items;
+    for (const results::ResultRow& row : view.rows) {
+        items << row.item;
+    }
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Peak(KN)"), QStringLiteral("Break(KN)"),
+                                  QStringLiteral("Strength(KN/mm2)"), QStringLiteral("Other")}));
+    EXPECT_EQ(listValues(), (QStringList{QStringLiteral("10.00"), QStringLiteral("7.80"), QStringLiteral("0.39"),
+                                         QStringLiteral("18750")}));
+    EXPECT_TRUE(errorBoxes().isEmpty()) << errorBoxes().join(u'|').toStdString();
 }
 
 TEST_F(ResultStorageTest, StoresCatalogueTextsWithApostrophesExactly)

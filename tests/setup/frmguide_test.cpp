@@ -2,6 +2,8 @@
 
 #include "platform/controls.h"
 #include "setup/frmmaterial.h"
+#include "setup/frmstabdard.h"
+#include "support/captionfit.h"
 #include "setupfixture.h"
 
 #include <QComboBox>
@@ -10,11 +12,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 using strevant::platform::MsgIcon;
 using strevant::setup::frmGuide;
 using strevant::setup::frmMaterial;
+using strevant::setup::frmStabdard;
 using strevant::setup::GuideCancelled;
 
 namespace {
@@ -339,3 +343,35 @@ TEST_F(Wizard, ModifyClosesTheWizardAndOpensTheSpecimensFromTheWizard)
 }
 
 } // namespace
+
+TEST_F(Wizard, EveryCaptionOfTheSetUpWindowsFitsInEachLanguage)
+{
+    for (const int index : {0, 1, 2}) {
+        SCOPED_TRACE(index);
+        useLanguage(index);
+        {
+            frmStabdard w(ctx);
+            w.Form_Activate();
+            QStringList cut = strevant::test::captionsCut(w);
+            if (index == 2) {
+                // The option captions are the stored control-mode texts: a
+                // shorter English text would no longer match the rows stored.
+                cut = cut.filter(QRegularExpression(QStringLiteral("^(?!Option[12]: )")));
+            }
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+        }
+        {
+            frmMaterial w(ctx);
+            w.Form_Activate();
+            EXPECT_TRUE(strevant::test::captionsCut(w).isEmpty()) << strevant::test::captionsCut(w).join(u'\n').toStdString();
+        }
+        {
+            frmGuide w(ctx);
+            w.Form_Activate();
+            EXPECT_TRUE(strevant::test::captionsCut(w).isEmpty()) << strevant::test::captionsCut(w).join(u'\n').toStdString();
+            // The second page of the wizard.
+            w.CmdNext_Click();
+            EXPECT_TRUE(strevant::test::captionsCut(w).isEmpty()) << strevant::test::captionsCut(w).join(u'\n').toStdString();
+        }
+    }
+}

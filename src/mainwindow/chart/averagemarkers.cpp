@@ -107,6 +107,9 @@ void AverageMarkers::ShowAverage(bool show)
         err.attempt([&] { labels_[std::size_t(k)]->setVisible(show); });
     }
     err.attempt([&] { cmdAverage_.setEnabled(show); });
+    if (show) {
+        followLabels();
+    }
 }
 
 QString AverageMarkers::SetLabVal(float position)
@@ -186,7 +189,19 @@ void AverageMarkers::cmdAverage_Click()
 {
     ErrorScope err(b_.prompts, QStringLiteral("cmdAverage_Click"));
     err.attempt([&] {
-        const float mean = GetAverPower();
+        lastMean_ = GetAverPower();
+        showMean();
+    });
+}
+
+void AverageMarkers::showMean()
+{
+    if (!lastMean_) {
+        return;
+    }
+    ErrorScope err(b_.prompts, QStringLiteral("cmdAverage_Click"));
+    err.attempt([&] {
+        const float mean = *lastMean_;
         const float factor = b_.units.ForceUnitFactor;
         txtVal_.setText(vb::Format(vb::f32(vb::Divide(double(mean), double(factor))), QStringLiteral("#0.000")));
     });
@@ -236,7 +251,45 @@ void AverageMarkers::LinePoint_MouseMove(int Index, double X)
     err.attempt([&] { setOverlayText(label, text); });
 }
 
+void AverageMarkers::followLabels()
+{
+    ErrorScope err(b_.prompts, QStringLiteral("PicPaint_Resize"));
+    err.attempt([&] {
+        if (!bars_[0]->isVisibleTo(&picPaint_)) {
+            return;
+        }
+        const device::SampleStore& s = b_.store;
+        const qint16 view = b_.host.currentTab();
+        if (s.SampleCount < 1 || view == ViewResults) {
+            return;
+        }
+        // SetLabVal read backwards: the X of the label's percentage of the
+        // last sample's reference.
+        const device::SampleRecord& last = s.at(s.SampleCount - 1);
+        const double reference = view == ViewLoadTime || view == ViewDispTime ? last.Time : last.Displacement;
+        const double width = picPaint_.Width();
+        const double xMax = b_.chart.XShowMax;
+        const double unit = view == ViewLoadDisp ? double(b_.units.LengthUnitFactor) : 1.0;
+        if (reference == 0 || xMax == 0 || width == 0 || unit == 0) {
+            return;
+        }
+        const double right = std::max(0.0, width - RightMargin);
+        for (std::size_t k = 0; k < 2; ++k) {
+            const double left = percent_[k] / 100.0 * reference / unit * width / xMax;
+            if (std::isfinite(left)) {
+                left_[k] = std::clamp(left, 0.0, right);
+            }
+        }
+    });
+    placeBarsAndLabels();
+}
+
 void AverageMarkers::PicPaint_Resize()
+{
+    followLabels();
+}
+
+void AverageMarkers::placeBarsAndLabels()
 {
     ErrorScope err(b_.prompts, QStringLiteral("PicPaint_Resize"));
     const QPoint origin = innerOrigin(picPaint_);

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -80,6 +81,9 @@ public:
 
     // txtVal := the mean in the display force unit, "#0.000".
     void cmdAverage_Click();
+    // txtVal again from the last mean shown, kept in N, in the force unit
+    // of the moment (after a unit change); nothing before a first mean.
+    void showMean();
 
     // Dragging: nothing while the alarm centre stands in for the window.
     // X is the pointer's offset from the bar's left edge in twips.
@@ -88,7 +92,9 @@ public:
     void LinePoint_MouseUp(int Index);
 
     // The bars to their own Left, full height, and their labels beside them
-    // at half that height.
+    // at half that height. Shown bars first move to the X of the percentage
+    // their labels show (after a resize, a view change, a redraw), so that
+    // bar and label agree; labels and percentages stay.
     void PicPaint_Resize();
 
     bool MarkerDragging() const { return MarkerDragging_; }
@@ -99,7 +105,10 @@ public:
     QLabel& LabPoint(int Index) const;
 
 private:
+    std::optional<float> lastMean_; // N
     void placeBar(int Index);
+    void followLabels();
+    void placeBarsAndLabels();
     double pictureHeight() const;
 
     MarkerBindings b_;

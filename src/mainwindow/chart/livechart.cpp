@@ -108,11 +108,15 @@ void LiveChart::ReDraw()
 void LiveChart::InitialDraw()
 {
     platform::ErrorScope err(b_.prompts, QStringLiteral("InitialDraw"));
-    b_.store.MaxDisplacement = 5;
     if (b_.loadCell.FullScaleForce == 0) {
         b_.loadCell.FullScaleForce = 100;
     }
-    b_.store.MaxForce = vb::f32(b_.loadCell.FullScaleForce / 100.0f);
+    // A curve in the store keeps its maxima (its results read them) and the
+    // redraw fits the axes to it; an empty store gets a starting frame.
+    if (b_.store.SampleCount < 2) {
+        b_.store.MaxDisplacement = 5;
+        b_.store.MaxForce = vb::f32(b_.loadCell.FullScaleForce / 100.0f);
+    }
     err.attempt([&] { ReDraw(); });
 }
 

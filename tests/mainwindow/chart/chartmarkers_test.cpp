@@ -10,6 +10,7 @@
 #include "mainwindow/chart/chartstate.h"
 #include "mainwindow/chart/chartsurface.h"
 #include "platform/prompts.h"
+#include "platform/screenunits.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -283,6 +284,61 @@ TEST_F(ChartToolsTest, AResizeLaysTheBarsOutFullHeightWithTheirLabelsAtMidHeight
     EXPECT_EQ(markers.LinePoint(0).x(), origin.x() + 100);
     EXPECT_EQ(markers.LabPoint(0).x(), origin.x() + 100);
     EXPECT_EQ(markers.LabPoint(0).text(), QString()); // no samples when dragged
+}
+
+TEST_F(ChartToolsTest, ShownBarsStandAtTheXOfTheirLabelsAfterShowingResizingAndViewChanges)
+{
+    // A run ending at 19.2 s and 4.8 mm; the axis reaches further (20 s).
+    store.Samples.assign(300, {});
+    for (int i = 0; i <= 192; ++i) {
+        store.Samples[std::size_t(i)] = {5.0 * i, 0.025 * i, 0, 0.1 * i};
+    }
+    store.SampleCount = 193;
+    host.tab = ViewLoadTime;
+    txtVal->setText(QStringLiteral("12.345"));
+
+    const auto expectAtLabels = [&](double width, const char* when) {
+        SCOPED_TRACE(when);
+        const QPoint origin = innerOrigin(*picPaint);
+        for (int k = 0; k < 2; ++k) {
+            const double left = markers.percent(k) / 100.0 * 19.2 * width / double(chart.XShowMax);
+            EXPECT_NEAR(markers.Left(k), left, 1e-6) << k;
+            EXPECT_EQ(markers.LinePoint(k).x(), origin.x() + platform::twipsToPixels(markers.Left(k))) << k;
+            EXPECT_EQ(markers.LabPoint(k).x(), markers.LinePoint(k).x()) << k;
+            // Reading the bar's place back gives the label's text.
+            EXPECT_EQ(markers.SetLabVal(float(markers.Left(k))), markers.LabPoint(k).text()) << k;
+        }
+    };
+
+    // The bar of "100.0%" stands at the run's end, not at the old place.
+    markers.ShowAverage(true);
+    EXPECT_EQ(markers.LabPoint(1).text(), QStringLiteral("100.0%"));
+    EXPECT_NEAR(markers.Left(1), 14400, 1e-6);
+    expectAtLabels(W, "shown");
+
+    // Dragged to a quarter of the run.
+    markers.LinePoint_MouseDown(0);
+    markers.LinePoint_MouseMove(0, 3600);
+    markers.LinePoint_MouseUp(0);
+    EXPECT_EQ(markers.LabPoint(0).text(), QStringLiteral("25.0%"));
+
+    // Another axis and size: the bars follow, labels and mean stay.
+    chart.XShowMax = 40;
+    picPaint->move(0, 0, 12000, 6000);
+    expectAtLabels(12000, "resized");
+    EXPECT_EQ(markers.LabPoint(0).text(), QStringLiteral("25.0%"));
+    EXPECT_EQ(markers.LabPoint(1).text(), QStringLiteral("100.0%"));
+    EXPECT_EQ(markers.percent(0), 25.0);
+    EXPECT_EQ(txtVal->text(), QStringLiteral("12.345"));
+
+    // The displacement view: the reference is the last displacement (4.8 mm).
+    chart.XShowMax = 6;
+    host.tab = ViewLoadDisp;
+    markers.PicPaint_Resize();
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(markers.SetLabVal(float(markers.Left(k))), markers.LabPoint(k).text()) << k;
+    }
+    EXPECT_TRUE(prompts.calls().empty());
 }
 
 // ---------------------------------------------------------------------------

@@ -178,7 +178,8 @@ TEST_F(ChartViews, UnitChangeRedrawsInTheNewUnit)
 
 TEST_F(ChartViews, ResetUsesAHundredthOfTheCapacity)
 {
-    // 5000 kg channel shown in kgf, no test running.
+    // 5000 kg channel shown in kgf, no test running, no curve.
+    store.SampleCount = 1;
     loadCell.FullScaleForce = 49032.5f;
     units.ForceUnitFactor = 9.8065f;
     live->InitialDraw();
@@ -194,6 +195,20 @@ TEST_F(ChartViews, ResetUsesAHundredthOfTheCapacity)
     live->InitialDraw();
     EXPECT_EQ(loadCell.FullScaleForce, 100.0f);
     EXPECT_EQ(store.MaxForce, 1.0);
+}
+
+TEST_F(ChartViews, ResetKeepsTheMaximaOfACurveAndFitsTheAxesToIt)
+{
+    // A language switch or channel change after a finished test: its
+    // results still read MaxForce.
+    loadCell.FullScaleForce = 49032.5f;
+    setAxes(5, 10, 490, 10);
+    live->InitialDraw();
+    EXPECT_EQ(store.MaxForce, 1800.0);
+    EXPECT_EQ(store.MaxDisplacement, 50.0);
+    EXPECT_EQ(chart.YShowMax, 2000.0f); // 1800 / 0.9
+    EXPECT_EQ(chart.XShowMax, 60.0f);   // 50 / 0.9
+    EXPECT_TRUE(prompts.messages().empty());
 }
 
 TEST_F(ChartViews, FirstResetBeforeTheUnitsKeepsTheAxes)
