@@ -1,5 +1,7 @@
 #include "admin/admincontext.h"
 
+#include "admin/adminwidgets.h"
+#include "core/language.h"
 #include "core/modulesub.h"
 
 #include <QDialog>
@@ -29,6 +31,11 @@ void AdminContext::endProgram() const
 QString AdminContext::loadStr(const QString& section, const QString& key) const
 {
     return sub.loadStr(section, key);
+}
+
+bool AdminContext::hasLanguageFile() const
+{
+    return language != nullptr && languageFileExists(language->LangFilePath);
 }
 
 } // namespace strevant::admin

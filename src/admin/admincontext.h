@@ -10,11 +10,13 @@ class QDialog;
 class QWidget;
 
 namespace strevant::platform {
+class ProgramFolder;
 class Prompts;
 class SettingsStore;
 } // namespace strevant::platform
 
 namespace strevant::core {
+struct LanguageState;
 class DbConnection;
 class ModuData;
 class ModuleSub;
@@ -40,10 +42,16 @@ struct AdminContext {
     std::function<void()> quit;
     ModalShow showModal;      // empty: QDialog::exec
     QWidget* owner = nullptr; // windows are centred on it
+    // The settings windows: the current language file decides whether they
+    // are translated; ParamInfo.ini lies in the program folder.
+    const core::LanguageState* language = nullptr;
+    const platform::ProgramFolder* folder = nullptr;
 
     void runModal(QDialog& dialog) const;
     void endProgram() const;
     QString loadStr(const QString& section, const QString& key) const;
+    // True when the current language file exists.
+    bool hasLanguageFile() const;
 };
 
 } // namespace strevant::admin

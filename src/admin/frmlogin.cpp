@@ -128,17 +128,31 @@ void setTextColor(QWidget* widget, platform::OleColor color)
     widget->setPalette(palette);
 }
 
-// A whole number of the table as a 16-bit integer: 94 for Null, 6 outside
-// the range, 13 for a text that is no number.
-qint16 integerField(const QVariant& value)
+// A whole number of the table as a 16-bit (type) or 32-bit (number)
+// integer: 94 for Null, 6 outside the range, 13 for a text that is no number.
+void requireValue(const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) {
         throw VbException(InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
     }
+}
+
+qint16 integerField(const QVariant& value)
+{
+    requireValue(value);
     if (value.typeId() == QMetaType::QString) {
         return vb::CInt(value.toString());
     }
     return vb::CInt(value.toDouble());
+}
+
+qint32 longField(const QVariant& value)
+{
+    requireValue(value);
+    if (value.typeId() == QMetaType::QString) {
+        return vb::CLng(value.toString());
+    }
+    return vb::CLng(value.toDouble());
 }
 
 } // namespace
@@ -452,7 +466,7 @@ void frmLogIn::cmdInputpsd_Click()
         ctx_.user.CurrentUserType = integerField(rs_.field(QStringLiteral("UserType")));
         ctx_.user.CurrentUserName = rs_.field(QStringLiteral("UserName")).toString();
         userNo = rs_.field(QStringLiteral("UserNo"));
-        ctx_.user.CurrentUserNo = integerField(userNo);
+        ctx_.user.CurrentUserNo = longField(userNo);
         stored = rs_.field(QStringLiteral("pwd"));
         rs_.Close();
     });

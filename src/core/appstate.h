@@ -11,7 +11,7 @@ namespace strevant::core {
 // The logged-in user; set by the log-in window only.
 struct UserSession {
     qint16 CurrentUserType = 0;
-    qint16 CurrentUserNo = 0;
+    qint32 CurrentUserNo = 0;
     QString CurrentUserName;
 };
 

@@ -281,9 +281,14 @@ void ModuData::InOperateRec(const QString& affairtype, const QString& affair)
     if (key == LastOperKey_) {
         return;
     }
+    InOperateRecAlways(affairtype, affair);
+}
+
+void ModuData::InOperateRecAlways(const QString& affairtype, const QString& affair)
+{
     // Kept before the insert, so a failed insert is not retried by the next
     // equal call.
-    LastOperKey_ = key;
+    LastOperKey_ = affairtype + affair;
 
     ErrorScope err(prompts_, QStringLiteral("InOperateRec"));
     err.attempt([&] {

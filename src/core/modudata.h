@@ -58,6 +58,9 @@ public:
     // Appends one journal row for the current user and time, unless the joined
     // text of type and affair equals the one of the previous call.
     void InOperateRec(const QString& affairtype, const QString& affair);
+    // The same row also when it equals the previous one: for lines that must
+    // leave a trace each time (a journal deletion).
+    void InOperateRecAlways(const QString& affairtype, const QString& affair);
 
     const QString& LastOperKey() const { return LastOperKey_; }
 

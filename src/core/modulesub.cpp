@@ -2,6 +2,7 @@
 
 #include "platform/deferrederror.h"
 #include "platform/profile.h"
+#include "platform/settingsstore.h"
 
 namespace strevant::core {
 
@@ -77,6 +78,12 @@ qint32 ModuleSub::WriteloadParStr(const QString& section, const QString& key, co
         result = platform::writePrivateProfileString(section, key, stored, folder_.path(SetReportFile));
     });
     return result;
+}
+
+QString companyName(const ModuleSub& sub, const platform::SettingsStore& settings)
+{
+    return settings.read(QStringLiteral("Settings"), QStringLiteral("CoName"),
+                         sub.loadStr(QStringLiteral("system"), QStringLiteral("CoName")));
 }
 
 } // namespace strevant::core

@@ -8,7 +8,8 @@
 
 namespace strevant::platform {
 class Prompts;
-}
+class SettingsStore;
+} // namespace strevant::platform
 
 namespace strevant::core {
 
@@ -49,5 +50,9 @@ private:
     const LanguageState& language_;
     platform::Prompts& prompts_;
 };
+
+// The company name the reports print: "Settings"/"CoName", or the language's
+// "system"/"CoName" when it was never set.
+QString companyName(const ModuleSub& sub, const platform::SettingsStore& settings);
 
 } // namespace strevant::core

@@ -21,6 +21,7 @@
 #include "device/runcontrol.h"
 #include "device/runsupervisor.h"
 #include "device/zeroing.h"
+#include "mainwindow/admincommands.h"
 #include "mainwindow/chart/chartstate.h"
 #include "mainwindow/chart/chartsurface.h"
 #include "mainwindow/frmmain.h"
@@ -242,7 +243,9 @@ void MainProgram::build()
     setupCommands_ = std::make_unique<setup::SetupCommands>(*setupContext_, user_, *lookups_, *runParams_,
                                                             w.storedTests().ShowingStoredTests);
     adminContext_ = std::make_unique<admin::AdminContext>(admin::AdminContext{
-        *db_, *modu_, *sub_, prompts_, settings_, user_, [this] { endProgram(0); }, options_.showModal, &w});
+        *db_, *modu_, *sub_, prompts_, settings_, user_, [this] { endProgram(0); }, options_.showModal, &w, &language_,
+        &folder_});
+    adminCommands_ = std::make_unique<AdminCommands>(*adminContext_, w, deviceSettings_);
     zeroing_ = std::make_unique<device::Zeroing>(
         device::ZeroingBindings{run_, store_, loadCell_, link_, deviceSettings_, *sensor_, *controller_, w.units(),
                                 *alarms_, *sub_, w, w, w, prompts_},
@@ -317,7 +320,8 @@ void MainProgram::buildResultsAndRecords()
         list, *reportModule_, *vasko_, *specialLink_, *modu_, *presenterSlot_, prompts_, m.QovActivereport});
 
     later_ = std::make_unique<ResultFileCommands>(
-        ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_, *print_, *special_});
+        ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_, *print_, *special_,
+                                  adminCommands_.get()});
 }
 
 void MainProgram::setSelPrintWindow(reports::SelPrintWindow* window)

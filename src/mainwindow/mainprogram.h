@@ -106,6 +106,7 @@ class SpecialPrintLink;
 
 namespace strevant::mainwindow {
 
+class AdminCommands;
 class FrmMain;
 class FrmMainChart;
 class HistorySlot;
@@ -258,6 +259,7 @@ public:
     specialreport::ReportGrid& reportGrid() { return *reportGrid_; }
     specialreport::VaskoInstance& vasko() { return *vasko_; }
     specialreport::SpecialReportCommand& specialReport() { return *special_; }
+    reports::SpecialPrintLink& specialPrintLink() { return *specialLink_; }
 
     core::DbConnection& db() { return *db_; }
     core::ModuData& moduData() { return *modu_; }
@@ -281,6 +283,7 @@ public:
     // The history window the reopening shows: frmHistory unless another one
     // is put in.
     HistorySlot& historySlot() { return *historySlot_; }
+    AdminCommands& adminCommands() { return *adminCommands_; }
     records::frmHistory& history() { return *history_; }
     // The print selection frmSelPrint, the report showing and the print
     // commands.
@@ -361,6 +364,7 @@ private:
     std::unique_ptr<setup::SetupContext> setupContext_;
     std::unique_ptr<setup::SetupCommands> setupCommands_;
     std::unique_ptr<admin::AdminContext> adminContext_;
+    std::unique_ptr<AdminCommands> adminCommands_;
     std::unique_ptr<device::Zeroing> zeroing_;
     std::unique_ptr<device::RunControl> runControl_;
     std::unique_ptr<device::LinkLoss> linkLoss_;

@@ -1,6 +1,7 @@
 #include "mainwindow/resultfilecommands.h"
 
 #include "core/units.h"
+#include "mainwindow/admincommands.h"
 #include "mainwindow/chart/charttabstrip.h"
 #include "mainwindow/chart/chartsurface.h"
 #include "mainwindow/frmmain.h"
@@ -62,6 +63,41 @@ void ResultFileCommands::menuFileSave_Click()
 void ResultFileCommands::menuToolFrum_Click()
 {
     p_.results.showEditor();
+}
+
+void ResultFileCommands::menuSysUser_Click()
+{
+    if (p_.admin != nullptr) {
+        p_.admin->menuSysUser_Click();
+    }
+}
+
+void ResultFileCommands::menuSysUserLog_Click()
+{
+    if (p_.admin != nullptr) {
+        p_.admin->menuSysUserLog_Click();
+    }
+}
+
+void ResultFileCommands::menuToolCom_Click()
+{
+    if (p_.admin != nullptr) {
+        p_.admin->menuToolCom_Click();
+    }
+}
+
+void ResultFileCommands::menuToolOPt_Click()
+{
+    if (p_.admin != nullptr) {
+        p_.admin->menuToolOPt_Click();
+    }
+}
+
+void ResultFileCommands::menuHelpAbout_Click()
+{
+    if (p_.admin != nullptr) {
+        p_.admin->menuHelpAbout_Click();
+    }
 }
 
 void ResultFileCommands::AddResuletStr()

@@ -34,6 +34,7 @@ class VaskoInstance;
 
 namespace strevant::mainwindow {
 
+class AdminCommands;
 class FrmMain;
 
 // The showing of the reports: the preview unless another presenter is put in.
@@ -111,8 +112,8 @@ private:
     qint16 code_ = 0; // QovListViewEnable while the slot is empty
 };
 
-// The slots of LaterCommands that the result evaluation and the test files
-// fill; the other slots keep doing nothing.
+// The slots of LaterCommands that the result evaluation, the test files and
+// the user and settings windows fill; the other slots keep doing nothing.
 class ResultFileCommands : public LaterCommands {
 public:
     struct Parts {
@@ -122,6 +123,7 @@ public:
         const results::CurveResults& curve;
         reports::PrintCommands& print;
         specialreport::SpecialReportCommand& special;
+        AdminCommands* admin = nullptr;
     };
 
     explicit ResultFileCommands(const Parts& parts) : p_(parts) {}
@@ -134,6 +136,11 @@ public:
     void menuToolFrum_Click() override;
     void AddResuletStr() override;
     float QovYieldValue() override;
+    void menuSysUser_Click() override;
+    void menuSysUserLog_Click() override;
+    void menuToolCom_Click() override;
+    void menuToolOPt_Click() override;
+    void menuHelpAbout_Click() override;
     void menuFilePrintSet_Click() override;
     void menuFilePrintSel_Click(qint16 Index) override;
     void menuFileEasyPrint_Click() override;

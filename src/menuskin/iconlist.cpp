@@ -37,4 +37,16 @@ const IconEntry* IconList::find(const QString& key) const
     return i >= 0 ? &entries_[i].second : nullptr;
 }
 
+bool IconList::replace(int index, const QString& key, const IconEntry& entry)
+{
+    const qsizetype other = indexOf(key);
+    if (index < 0 || index >= entries_.size() || (other >= 0 && other != index)) {
+        return false;
+    }
+    IconEntry kept = entry;
+    kept.Key = key;
+    entries_[index] = {key, kept};
+    return true;
+}
+
 } // namespace velloran

@@ -30,6 +30,9 @@ public:
     // False (and nothing added) when the key is present.
     bool add(const QString& key, const IconEntry& entry);
     bool remove(const QString& key);
+    // Gives the entry at index (0-based) a new key and value in its place;
+    // false (and nothing changed) when another entry holds the key.
+    bool replace(int index, const QString& key, const IconEntry& entry);
     void clear() { entries_.clear(); }
     const IconEntry* find(const QString& key) const;
     int count() const { return static_cast<int>(entries_.size()); }

@@ -1,6 +1,21 @@
 #include "platform/prompts.h"
 
+#include <QUrl>
+
 namespace strevant::platform {
+
+bool isWebAddress(const QString& address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid()) {
+        return false;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto")) {
+        return !url.path().isEmpty();
+    }
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
 
 std::vector<MsgAnswer> answersOf(MsgButtons buttons)
 {
@@ -75,6 +90,46 @@ bool ScriptedPrompts::startProgram(const QString& program, const QStringList& ar
 {
     calls_.push_back(Call{Call::StartProgram, {}, {}, program, arguments});
     return startResult_;
+}
+
+std::optional<quint32> ScriptedPrompts::chooseColor(quint32 initial, CustomColours& customColours)
+{
+    Call call{Call::ChooseColor, {}, {}, {}, {}};
+    call.colour = initial;
+    calls_.push_back(call);
+    shownCustomColours_ = customColours;
+    if (customColours_) {
+        customColours = *customColours_;
+    }
+    if (colours_.empty()) {
+        return std::nullopt;
+    }
+    const auto colour = colours_.front();
+    colours_.pop_front();
+    return colour;
+}
+
+bool ScriptedPrompts::openUrl(const QString& address)
+{
+    calls_.push_back(Call{Call::OpenUrl, {}, {}, address, {}});
+    return isWebAddress(address) && openResult_;
+}
+
+std::optional<QString> ScriptedPrompts::openFileName(const FileOpenRequest& request)
+{
+    Call call{Call::OpenFileName, {}, {}, {}, {}};
+    call.file = request;
+    calls_.push_back(call);
+    if (fileNames_.empty()) {
+        return std::nullopt;
+    }
+    const bool chosen = fileNames_.front().has_value();
+    const QString path = chosen ? *fileNames_.front() : QString();
+    fileNames_.pop_front();
+    if (!chosen) {
+        return std::nullopt;
+    }
+    return path;
 }
 
 std::vector<MessageRequest> ScriptedPrompts::messages() const

@@ -1,7 +1,9 @@
 #include "platform/qtprompts.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLibraryInfo>
@@ -12,6 +14,8 @@
 #include <QPushButton>
 #include <QTranslator>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace strevant::platform {
 
@@ -109,6 +113,73 @@ bool QtPrompts::openDocument(const QString& path)
 bool QtPrompts::startProgram(const QString& program, const QStringList& arguments)
 {
     return QProcess::startDetached(program, arguments);
+}
+
+std::optional<quint32> QtPrompts::chooseColor(quint32 initial, CustomColours& customColours)
+{
+    const auto toColor = [](quint32 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
+    const auto fromColor = [](const QColor& c) {
+        return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
+    };
+    const int count = std::min<int>(QColorDialog::customCount(), int(customColours.size()));
+    for (int i = 0; i < count; ++i) {
+        QColorDialog::setCustomColor(i, toColor(customColours[std::size_t(i)]));
+    }
+    QColorDialog dialog(toColor(initial), ownerOf(parent_));
+    dialog.setProperty(promptProperty(), true);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    for (int i = 0; i < count; ++i) {
+        customColours[std::size_t(i)] = fromColor(QColorDialog::customColor(i));
+    }
+    if (!accepted) {
+        return std::nullopt;
+    }
+    return fromColor(dialog.selectedColor());
+}
+
+bool QtPrompts::openUrl(const QString& address)
+{
+    if (!isWebAddress(address)) {
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl(address.trimmed(), QUrl::StrictMode));
+}
+
+namespace {
+// "Pictures (*.bmp)|*.bmp|All Files (*.*)|*.*" as Qt's name filters; a
+// pair's patterns are parted by ';'.
+QStringList nameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << parts[i].trimmed() + QLatin1String(" (") + patterns.trimmed() + QLatin1Char(')');
+    }
+    return filters;
+}
+} // namespace
+
+std::optional<QString> QtPrompts::openFileName(const FileOpenRequest& request)
+{
+    QFileDialog dialog(ownerOf(parent_), request.title);
+    dialog.setProperty(promptProperty(), true);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QStringList filters = nameFilters(request.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int index = std::clamp(request.filterIndex, 1, int(filters.size())) - 1;
+        dialog.selectNameFilter(filters[index]);
+    }
+    if (!request.defaultExtension.isEmpty()) {
+        dialog.setDefaultSuffix(request.defaultExtension.toLower());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
 }
 
 bool installQtTranslations(QCoreApplication& app, const QLocale& locale)

@@ -21,6 +21,9 @@ public:
     QString input(const InputRequest& request) override;
     bool openDocument(const QString& path) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
+    std::optional<quint32> chooseColor(quint32 initial, CustomColours& customColours) override;
+    bool openUrl(const QString& address) override;
+    std::optional<QString> openFileName(const FileOpenRequest& request) override;
     using Prompts::input;
     using Prompts::message;
 

@@ -30,16 +30,26 @@ QString settingsKey(const QString& section, const QString& key)
 
 SettingsStore::SettingsStore(QString filePath) : filePath_(std::move(filePath)) {}
 
-QString SettingsStore::defaultFilePath()
+QString SettingsStore::filePathOf(const QString& applicationName)
 {
     const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    const QString app = QLatin1String(ApplicationName);
+    const QString app = escapedName(applicationName);
     return QDir(home).filePath(app + QLatin1Char('/') + app + QLatin1String(".ini"));
+}
+
+QString SettingsStore::defaultFilePath()
+{
+    return filePathOf(QLatin1String(ApplicationName));
 }
 
 SettingsStore SettingsStore::forCurrentUser()
 {
     return SettingsStore(defaultFilePath());
+}
+
+SettingsStore SettingsStore::forApplication(const QString& applicationName)
+{
+    return SettingsStore(filePathOf(applicationName));
 }
 
 QString SettingsStore::read(const QString& section, const QString& key, const QString& defaultValue) const

@@ -22,6 +22,11 @@ public:
     // config home being XDG_CONFIG_HOME or ~/.config.
     static SettingsStore forCurrentUser();
     static QString defaultFilePath();
+    // The current user's store of another application:
+    // <config home>/<name>/<name>.ini. Used to read what that application
+    // keeps (the colour dialog's custom colours, for example).
+    static SettingsStore forApplication(const QString& applicationName);
+    static QString filePathOf(const QString& applicationName);
 
     const QString& filePath() const { return filePath_; }
 

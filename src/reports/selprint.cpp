@@ -149,7 +149,7 @@ void SelPrint::Form_Load()
 
     // 3. Company block.
     const platform::SettingsStore& st = b_.settings;
-    s_.txtName = st.read(QStringLiteral("Settings"), QStringLiteral("CoName"), loadStr("system", QStringLiteral("CoName")));
+    s_.txtName = core::companyName(b_.sub, st);
     s_.txtaddress = st.read(QStringLiteral("Settings"), QStringLiteral("CoAddress"));
     s_.txtfax = st.read(QStringLiteral("Settings"), QStringLiteral("Cofas"));
     err.attempt([&] {

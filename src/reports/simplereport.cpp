@@ -33,7 +33,7 @@ QString ReportContext::text(const char* section, const char* key) const
 
 QString ReportContext::companyName() const
 {
-    return settings.read(QStringLiteral("Settings"), QStringLiteral("CoName"), text("system", "CoName"));
+    return core::companyName(sub, settings);
 }
 
 SimpleReport::SimpleReport(const ReportContext& context) : c_(context), report_(repDataLLayout())

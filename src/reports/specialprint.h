@@ -7,6 +7,7 @@
 #include "specialreport/specialcommand.h"
 
 #include <functional>
+#include <utility>
 
 namespace strevant::reports {
 
@@ -25,6 +26,8 @@ public:
     // the view printed.
     specialreport::PrintedChart captureChart() override;
     void menuFileOutExcel() override;
+    // The workbook export's slot; empty: the entry does nothing.
+    void setWorkbook(std::function<void()> workbook) { workbook_ = std::move(workbook); }
 
 private:
     SelPrint& selection_;

@@ -2,8 +2,8 @@
 
 #include "core/modulesub.h"
 #include "platform/deferrederror.h"
+#include "platform/programname.h"
 #include "platform/prompts.h"
-#include "platform/settingsstore.h"
 #include "specialreport/storedlayouts.h"
 
 namespace strevant::specialreport {
@@ -27,12 +27,10 @@ void Vasko::ActiveReport_ReportStart()
     });
     if (report_.printerDeviceName().isEmpty()) {
         c_.prompts.message(QStringLiteral("Please Install Printer.Device"), platform::MsgIcon::None,
-                           QString::fromLatin1(platform::SettingsStore::ApplicationName), platform::MsgButtons::Ok);
+                           QString(platform::ProgramName), platform::MsgButtons::Ok);
     }
     err.attempt([&] {
-        const QString fallback = c_.sub.loadStr(QStringLiteral("system"), QStringLiteral("CoName"));
-        report_.control(QStringLiteral("labCoName")).text =
-            c_.settings.read(QStringLiteral("Settings"), QStringLiteral("CoName"), fallback);
+        report_.control(QStringLiteral("labCoName")).text = core::companyName(c_.sub, c_.settings);
     });
 }
 

@@ -438,16 +438,24 @@ TEST_F(LogIn, RememberedNameThatNoLongerExistsStaysAndIsRefused)
     EXPECT_FALSE(w.ok);
 }
 
-TEST_F(LogIn, UserNumberBeyondSixteenBitsIsReportedNotLoggedIn)
+TEST_F(LogIn, SixDigitUserNumbersLogInAndNumbersBeyondThirtyTwoBitsAreReported)
 {
     addUser(40000, QStringLiteral("Big"), hashed(QStringLiteral("pw")), 1);
+    {
+        frmLogIn w(ctx);
+        w.Form_Activate();
+        enter(w, QStringLiteral("Big"), QStringLiteral("pw"));
+        EXPECT_TRUE(w.ok);
+        EXPECT_EQ(user.CurrentUserNo, 40000);
+        EXPECT_TRUE(prompts.messages().empty());
+    }
+    addUser(3000000000LL, QStringLiteral("Huge"), hashed(QStringLiteral("pw")), 1);
     frmLogIn w(ctx);
     w.Form_Activate();
-    enter(w, QStringLiteral("Big"), QStringLiteral("pw"));
+    enter(w, QStringLiteral("Huge"), QStringLiteral("pw"));
     EXPECT_FALSE(w.ok);
     ASSERT_EQ(prompts.messages().size(), 1u);
     EXPECT_TRUE(prompts.messages().front().text.startsWith(QStringLiteral("cmdInputpsd_Click(6)")));
-    EXPECT_TRUE(journal().empty());
 }
 
 TEST_F(LogIn, CancelAndCloseBoxLeaveOkFalse)

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/prompts.h"
+#include "platform/settingsstore.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -151,4 +152,19 @@ TEST_F(ModuleSubTest, ShippedLanguageFilesAnswerKeysWithTrailingBlanks)
     EXPECT_FALSE(sub.loadStr(QStringLiteral("system"), QStringLiteral("DataErr ")).isEmpty());
     language.LangFilePath = shipped.path(languageFileName(0));
     EXPECT_FALSE(sub.loadStr(QStringLiteral("system"), QStringLiteral("Qinfo ")).isEmpty());
+}
+
+TEST_F(ModuleSubTest, CompanyNameIsTheSettingOrTheLanguageText)
+{
+    strevant::platform::SettingsStore settings{folder.file(QStringLiteral("config/Strevant.ini"))};
+    lang(QStringLiteral("lngCH.ini"), QStringLiteral(u"[system]\r\nCoName=材料试验室\r\n").toUtf8());
+    language.LangFilePath = program.path(languageFileName(0));
+    EXPECT_EQ(companyName(sub, settings), QStringLiteral(u"材料试验室"));
+
+    settings.write(QStringLiteral("Settings"), QStringLiteral("CoName"), QStringLiteral("Strevant Labs"));
+    EXPECT_EQ(companyName(sub, settings), QStringLiteral("Strevant Labs"));
+    // A name set empty stays empty.
+    settings.write(QStringLiteral("Settings"), QStringLiteral("CoName"), QString());
+    EXPECT_EQ(companyName(sub, settings), QString());
+    EXPECT_TRUE(prompts.calls().empty());
 }

@@ -22,6 +22,7 @@
 #include "mkdb/dbbuilder.h"
 #include "platform/commport.h"
 #include "platform/prompts.h"
+#include "platform/report.h"
 #include "platform/settingsstore.h"
 #include "platform/vb.h"
 #include "platform/vberrors.h"
@@ -529,6 +530,43 @@ TEST_F(TestRunTest, AnAutoSavedRunReopensFromTheHistoryAsSaved)
         }
     }
     EXPECT_TRUE(peakListed);
+
+    // The simple report of the reopened test, the first result ticked: one
+    // row with its stored value, the average of that one row, and the
+    // journal row of the print.
+    program->settings().write(QStringLiteral("Settings"), QStringLiteral("prShow"), QStringLiteral("1"));
+    program->sub().WriteloadParStr(QStringLiteral("Body"), QStringLiteral("Body1"), QStringLiteral("1"));
+    platform::ReportPresenterStandIn presenter;
+    program->setReportPresenter(&presenter);
+    window().menuEntry(QStringLiteral("menuFileEasyPrint"))->trigger();
+    program->setReportPresenter(nullptr);
+    ASSERT_EQ(presenter.shown, 1) << prompts.messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.messageTexts().join(u'|').toStdString();
+    const auto printed = [&](const char* section, const char* field) {
+        QStringList texts;
+        const QString marker = QStringLiteral(" %1 %2 ").arg(QLatin1String(section), QLatin1String(field));
+        for (const QString& line : presenter.lastDump) {
+            if (line.contains(marker)) {
+                texts << line.section(u' ', 3);
+            }
+        }
+        return texts;
+    };
+    const QString firstItem = list.topLevelItem(1)->text(1);
+    const QString firstValue = list.topLevelItem(1)->text(3);
+    EXPECT_EQ(printed("PageHeader", "Field3"), QStringList{firstItem});
+    EXPECT_EQ(printed("Detail", "Field2"),
+              (QStringList{QStringLiteral("1"), program->sub().loadStr(QStringLiteral("SelPrint"), QStringLiteral("Ctr12"))}));
+    const QStringList values = printed("Detail", "Field4");
+    ASSERT_EQ(values.size(), 2);
+    EXPECT_EQ(values[0], firstValue);
+    if (firstValue != results::NoValue) {
+        EXPECT_EQ(values[1], platform::vb::Format(platform::vb::Val(firstValue), QStringLiteral("#0.000")));
+    }
+    const core::Recordset journal = program->db().execute(
+        QStringLiteral("select count(*) from OperRec where affairtype=? and affair=?"),
+        {QStringLiteral("Print"), QStringLiteral("Print Easy Report Data ")});
+    EXPECT_EQ(journal.value(0, 0).toInt(), 1);
 }
 
 TEST_F(TestRunTest, AControllerLostMidRunIsToldOnceEndsTheRunAndItsSamplesSave)

@@ -5,10 +5,13 @@
 // started program in a temporary program folder (no controller).
 
 #include "admin/frmlogin.h"
+#include "admin/frmsetting.h"
+#include "admin/frmsysinfo.h"
 #include "core/dbconnection.h"
 #include "core/modudata.h"
 #include "core/modulesub.h"
 #include "device/devicestate.h"
+#include "mainwindow/chart/chartsurface.h"
 #include "mainwindow/chart/charttabstrip.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/mainprogram.h"
@@ -17,12 +20,15 @@
 #include "mkdb/dbbuilder.h"
 #include "platform/prompts.h"
 #include "platform/report.h"
+#include "platform/reportpreview.h"
 #include "platform/vb.h"
 #include "platform/settingsstore.h"
 #include "records/curvefile.h"
 #include "records/frmhistory.h"
 #include "records/recordsport.h"
 #include "reports/selprint.h"
+#include "reports/specialprint.h"
+#include "specialreport/vasko.h"
 #include "results/frmcalculate.h"
 #include "results/resultlistwidget.h"
 #include "support/testenv.h"
@@ -31,10 +37,15 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -99,7 +110,12 @@ protected:
         settings.write(sysConfig, QStringLiteral("Language"), QStringLiteral("2"));
         settings.write(sysConfig, QStringLiteral("UnitWeight"), QStringLiteral("2")); // N
         settings.write(sysConfig, QStringLiteral("UnitLen"), QStringLiteral("0"));    // mm
+        startProgram();
+    }
 
+    void startProgram()
+    {
+        program.reset();
         MainProgram::Options o;
         o.folder = folder.root();
         o.settingsFile = settings.filePath();
@@ -452,6 +468,54 @@ TEST_F(WiringTest, ReopeningASavedTestFillsTheStoreTheStoredTestsAndTheList)
 
 } // namespace
 
+namespace {
+
+TEST_F(WiringTest, TheUserAndSettingsEntriesOpenTheirWindows)
+{
+    QStringList opened;
+    onModal = [&](QDialog& dialog) { opened << dialog.objectName(); };
+    for (const char* entry : {"menuSysUser", "menuSysUserLog", "menuToolOPt", "menuToolCom", "menuHelpAbout"}) {
+        choose(entry);
+    }
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("frmAdmin"), QStringLiteral("frmJour"), QStringLiteral("frmSysInfo"),
+                                   QStringLiteral("frmSetting"), QStringLiteral("frmAbout")}));
+    EXPECT_TRUE(prompts.messages().empty()) << prompts.messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(WiringTest, OptionsChangeTheChartColoursTheDebugFrameAndTheYieldMethod)
+{
+    onModal = [&](QDialog& dialog) {
+        if (auto* sysInfo = dynamic_cast<admin::frmSysInfo*>(&dialog)) {
+            prompts.queueColor(0x0000FFu);
+            sysInfo->colourBox_Click(admin::ChartColour::Curve);
+            prompts.queueColor(0x00FFFFu);
+            sysInfo->colourBox_Click(admin::ChartColour::Back);
+        } else if (auto* setting = dynamic_cast<admin::frmSetting*>(&dialog)) {
+            setting->Option7->setChecked(true);
+            setting->Command2_Click();
+            setting->Option2->setChecked(true);
+            setting->Command1_Click();
+        }
+    };
+    choose("menuToolOPt");
+    // No redraw now; the chart draws with them next time.
+    EXPECT_EQ(window().chartState().CurveColor, 0x0000FFu);
+    EXPECT_EQ(window().controls().PicPaint->BackColor(), 0x808000u);
+    window().drawChartFrame();
+    EXPECT_EQ(window().controls().PicPaint->BackColor(), 0x00FFFFu);
+    EXPECT_EQ(window().controls().PicPaint->Image().pixelColor(1, 1), QColor(255, 255, 0));
+    EXPECT_EQ(settings.read(QStringLiteral("ManageColor"), QStringLiteral("CurOperColor")), QStringLiteral("255"));
+
+    ASSERT_TRUE(window().controls().Frame3->isHidden());
+    choose("menuToolCom");
+    EXPECT_FALSE(window().controls().Frame3->isHidden());
+    EXPECT_EQ(program->deviceSettings().Qovdebug, 1);
+    EXPECT_EQ(program->deviceSettings().YieldMethod, 2);
+    EXPECT_EQ(program->sub().loadParStr(QStringLiteral("MoveLen"), QStringLiteral("YieldType")), QStringLiteral("2"));
+}
+
+} // namespace
+
 TEST_F(WiringTest, TheEasyReportPrintsTheReopenedTestsWithTheirAverage)
 {
     endRun();
@@ -509,4 +573,165 @@ TEST_F(WiringTest, CtrlPShowsThePrintSelectionWhileThePrintGroupIsHidden)
     EXPECT_FALSE(program->selPrint().isLoaded());
     EXPECT_EQ(program->selPrint().listItemCount(), CheckedCodes.size());
     program->selPrint().closeWindow();
+}
+
+// File › 打印 › 专用报表 on two reopened copies of a saved test, with the
+// force, strength and gauge length columns and no printer.
+TEST_F(WiringTest, TheSpecialReportPrintsTheStoredResultsOfTheReopenedTests)
+{
+    endRun();
+    window().menuFileSave_Click();
+    records::HistoryWindowStandIn history;
+    history.onShow = [&](records::HistoryWindowStandIn&) {
+        program->testFiles().SaveStampList = Stamp + QLatin1Char(',') + Stamp + QLatin1Char(',');
+    };
+    program->historySlot().use(&history);
+    choose("menuFileOpen");
+    program->historySlot().use(&program->history());
+    ASSERT_EQ(window().members().QovFileNumer, 2);
+
+    // Columns 1 to 3: F, T and L; the rest off.
+    const int numbers[8] = {5, 8, 1, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 8; ++k) {
+        program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head10%1").arg(k),
+                                       QString::number(numbers[k]));
+        program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head20%1").arg(k),
+                                       numbers[k] != 0 ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    int workbook = 0;
+    program->specialPrintLink().setWorkbook([&] { ++workbook; });
+    platform::ReportPresenterStandIn presenter;
+    presenter.printer.clear();
+    program->setReportPresenter(&presenter);
+    window().controls().stbPicshow->setTab(5);
+    prompts.clear();
+
+    choose("menuFileCustomer");
+
+    ASSERT_EQ(presenter.shown, 1);
+    EXPECT_EQ(presenter.lastPages, 1);
+    const auto printed = [&](const QString& field) {
+        const QStringList hit = presenter.lastDump.filter(QStringLiteral(" PageHeader ") + field + u' ');
+        return hit.size() == 1 ? hit.front().section(u' ', 3) : QStringLiteral("<%1 lines>").arg(hit.size());
+    };
+    const auto stored = [&](const char* code) {
+        const QStringList v = rows(QStringLiteral("select resultv from ReportTable where titalName = '%1'")
+                                       .arg(QLatin1String(code)));
+        return v.size() == 1 ? platform::vb::Format(platform::vb::Val(v.front()), QStringLiteral("#0.00"))
+                             : QString();
+    };
+    const char* codes[3] = {"F", "T", "L"};
+    for (int c = 1; c <= 3; ++c) {
+        const QString want = stored(codes[c - 1]);
+        ASSERT_FALSE(want.isEmpty()) << codes[c - 1];
+        // Both specimens, then maximum, minimum and average.
+        for (int row : {0, 1, 25, 26, 27}) {
+            EXPECT_EQ(printed(QStringLiteral("Field%1").arg(1000 * c + row)), want) << c << ' ' << row;
+        }
+        EXPECT_EQ(printed(QStringLiteral("Field%1").arg(1000 * c + 2)), QStringLiteral("<0 lines>")) << c;
+    }
+    EXPECT_EQ(printed(QStringLiteral("Field1000")), QStringLiteral("1000.00"));
+    EXPECT_TRUE(presenter.lastDump.filter(QStringLiteral(" -1")).isEmpty()) << presenter.lastDump.join(u'\n').toStdString();
+
+    // The no-printer box once per show, titled with the program's name.
+    ASSERT_EQ(prompts.messageTexts(), QStringList{QStringLiteral("Please Install Printer.Device")});
+    EXPECT_EQ(prompts.messages()[0].title, QStringLiteral("Strevant"));
+    EXPECT_EQ(window().members().QovActivereport, 20);
+    EXPECT_EQ(window().controls().stbPicshow->Tab(), 5);
+
+    // A second print: a second box, still one journal row.
+    choose("menuFileCustomer");
+    EXPECT_EQ(presenter.shown, 2);
+    EXPECT_EQ(prompts.messageTexts().size(), 2);
+    EXPECT_EQ(window().controls().stbPicshow->Tab(), 5);
+    const QString journalRow = QStringLiteral("Print|Print Easy Report Data ");
+    EXPECT_EQ(rows(QStringLiteral("select affairtype, affair from OperRec")).count(journalRow), 1);
+
+    // The workbook entry behind the same gate.
+    choose("menuFileOutCustom");
+    EXPECT_EQ(workbook, 1);
+
+    // Nine samples: neither entry does anything.
+    program->samples().SampleCount = 9;
+    choose("menuFileCustomer");
+    choose("menuFileOutCustom");
+    EXPECT_EQ(presenter.shown, 2);
+    EXPECT_EQ(workbook, 1);
+    EXPECT_EQ(prompts.messageTexts().size(), 2);
+    program->setReportPresenter(nullptr);
+}
+
+TEST_F(WiringTest, TheSpecialReportNeedsReopenedTests)
+{
+    endRun();
+    window().menuFileSave_Click();
+    ASSERT_GE(program->samples().SampleCount, 10);
+    ASSERT_EQ(window().members().QovFileNumer, 0);
+    int workbook = 0;
+    program->specialPrintLink().setWorkbook([&] { ++workbook; });
+    platform::ReportPresenterStandIn presenter;
+    program->setReportPresenter(&presenter);
+    prompts.clear();
+
+    choose("menuFileCustomer");
+    choose("menuFileOutCustom");
+
+    program->setReportPresenter(nullptr);
+    EXPECT_EQ(presenter.shown, 0);
+    EXPECT_EQ(workbook, 0);
+    EXPECT_TRUE(prompts.calls().empty());
+    EXPECT_FALSE(program->vasko().exists());
+    EXPECT_FALSE(rows(QStringLiteral("select affair from OperRec")).contains(QStringLiteral("Print Easy Report Data ")));
+}
+
+// Under a real display with STREVANT_SHOT_DIR set: the special report's
+// preview of two reopened tests, in Chinese and English, with its page saved
+// as PDF beside the screenshots.
+TEST_F(WiringTest, SpecialReportPreviewScreenshots)
+{
+    const QString dir = qEnvironmentVariable("STREVANT_SHOT_DIR");
+    if (dir.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        GTEST_SKIP() << "set STREVANT_SHOT_DIR under a display";
+    }
+    for (const int lang : {0, 2}) {
+        settings.write(QStringLiteral("SysConfig"), QStringLiteral("Language"), QString::number(lang));
+        startProgram();
+        if (lang == 0) { // saved once: the folder and its database stay
+            endRun();
+            window().menuFileSave_Click();
+        }
+        records::HistoryWindowStandIn history;
+        history.onShow = [&](records::HistoryWindowStandIn&) {
+            program->testFiles().SaveStampList = Stamp + QLatin1Char(',') + Stamp + QLatin1Char(',');
+        };
+        program->historySlot().use(&history);
+        choose("menuFileOpen");
+        program->historySlot().use(&program->history());
+        const int numbers[8] = {1, 5, 8, 2, 20, 15, 22, 16};
+        for (int k = 0; k < 8; ++k) {
+            program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head10%1").arg(k),
+                                           QString::number(numbers[k]));
+            program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head20%1").arg(k),
+                                           QStringLiteral("1"));
+        }
+        program->settings().write(QStringLiteral("Settings"), QStringLiteral("CoName"),
+                                  lang == 0 ? QStringLiteral("华东材料检测中心") : QStringLiteral("Strevant Test Lab"));
+        window().showMaximized();
+        window().controls().stbPicshow->setTab(5);
+        platform::PreviewPresenter presenter([&](platform::ReportPreview& preview) {
+            preview.show();
+            QEventLoop wait;
+            QTimer::singleShot(900, &wait, &QEventLoop::quit);
+            wait.exec();
+            const QString base = dir + QStringLiteral("/special-%1").arg(lang);
+            QProcess::execute(QStringLiteral("import"),
+                              {QStringLiteral("-window"), QStringLiteral("root"), base + QStringLiteral(".png")});
+            program->vasko().get().report().writePdf(base + QStringLiteral(".pdf"));
+            preview.close();
+        });
+        program->setReportPresenter(&presenter);
+        choose("menuFileCustomer");
+        program->setReportPresenter(nullptr);
+        EXPECT_EQ(window().controls().stbPicshow->Tab(), 5);
+    }
 }

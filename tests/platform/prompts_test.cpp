@@ -45,6 +45,69 @@ TEST(ScriptedPrompts, RecordsDocumentsAndPrograms)
     EXPECT_EQ(p.calls()[1].path, QStringLiteral("calc"));
 }
 
+TEST(ScriptedPrompts, ColourDialogAnswersFromTheQueueThenCancels)
+{
+    ScriptedPrompts p;
+    CustomColours custom{};
+    CustomColours edited{};
+    edited[3] = 0x123456;
+    p.queueColor(0x0000FFu);
+    p.setCustomColours(edited);
+    EXPECT_EQ(p.chooseColor(0x808000u, custom), std::optional<quint32>(0x0000FFu));
+    EXPECT_EQ(custom[3], 0x123456u);
+    EXPECT_EQ(p.chooseColor(0x0000FFu, custom), std::nullopt);
+    EXPECT_EQ(p.shownCustomColours()[3], 0x123456u);
+    ASSERT_EQ(p.calls().size(), 2u);
+    EXPECT_EQ(p.calls()[0].kind, ScriptedPrompts::Call::ChooseColor);
+    EXPECT_EQ(p.calls()[0].colour, 0x808000u);
+}
+
+TEST(Prompts, OnlyWebAndMailAddressesAreOpened)
+{
+    const struct {
+        const char* address;
+        bool opens;
+    } cases[] = {
+        {"http://example.com", true},      {"https://example.com/a?b=1", true},
+        {"mailto:lab@example.com", true},  {"---------------", false},
+        {"", false},                       {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},    {"calc.exe", false},
+        {"http://", false},                {"mailto:", false},
+        {"ftp://example.com", false},      {"HTTPS://EXAMPLE.COM", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isWebAddress(QString::fromLatin1(c.address)), c.opens) << c.address;
+        ScriptedPrompts p;
+        EXPECT_EQ(p.openUrl(QString::fromLatin1(c.address)), c.opens) << c.address;
+    }
+}
+
+TEST(QtPrompts, RefusesToOpenWhatIsNoWebAddress)
+{
+    QtPrompts p;
+    EXPECT_FALSE(p.openUrl(QStringLiteral("---------------")));
+    EXPECT_FALSE(p.openUrl(QStringLiteral("/usr/bin/xterm")));
+}
+
+TEST(ScriptedPrompts, FileDialogAnswersFromTheQueueThenCancelsAndRecordsTheRequest)
+{
+    ScriptedPrompts p;
+    p.queueFileName(QStringLiteral("/tmp/a.ico"));
+    p.queueFileName(std::nullopt);
+    FileOpenRequest request;
+    request.filter = QStringLiteral("Icons (*.ico)|*.ico|All Files (*.*)|*.*");
+    request.filterIndex = 2;
+    request.defaultExtension = QStringLiteral("ICO");
+    EXPECT_EQ(p.openFileName(request), QStringLiteral("/tmp/a.ico"));
+    EXPECT_EQ(p.openFileName(request), std::nullopt);
+    EXPECT_EQ(p.openFileName(request), std::nullopt); // empty queue: Cancel
+    ASSERT_EQ(p.calls().size(), 3u);
+    EXPECT_EQ(p.calls()[0].kind, ScriptedPrompts::Call::OpenFileName);
+    EXPECT_EQ(p.calls()[0].file.filter, request.filter);
+    EXPECT_EQ(p.calls()[0].file.filterIndex, 2);
+    EXPECT_EQ(p.calls()[0].file.defaultExtension, QStringLiteral("ICO"));
+}
+
 TEST(QtTranslations, QtsOwnButtonsSpeakTheLocalesLanguage)
 {
     // Installed by the set-up (qt6-translations-l10n).

@@ -138,3 +138,17 @@ TEST(SettingsStoreLocation, LivesUnderTheUsersConfigHome)
     EXPECT_EQ(SettingsStore::forCurrentUser().read(QStringLiteral("SysConfig"), QStringLiteral("Language")),
               QStringLiteral("2"));
 }
+
+TEST(SettingsStoreLocation, OtherApplicationsHaveTheirOwnStoreBesideOurs)
+{
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_FALSE(config.isEmpty());
+    const QString name = QStringLiteral("Quenlar Non-ADL User Settings");
+    const SettingsStore other = SettingsStore::forApplication(name);
+    EXPECT_EQ(other.filePath(), QDir(config).filePath(name + QLatin1Char('/') + name + QStringLiteral(".ini")));
+    EXPECT_EQ(SettingsStore::forApplication(QStringLiteral("Strevant")).filePath(), SettingsStore::defaultFilePath());
+    ASSERT_TRUE(other.write(QStringLiteral("CustomColours"), QStringLiteral("0"), QStringLiteral("255")));
+    EXPECT_EQ(SettingsStore::forCurrentUser().read(QStringLiteral("CustomColours"), QStringLiteral("0")), QString());
+    // A name with a slash stays one folder.
+    EXPECT_FALSE(SettingsStore::forApplication(QStringLiteral("a/b")).filePath().contains(QStringLiteral("/b/")));
+}

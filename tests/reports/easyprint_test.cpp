@@ -201,3 +201,21 @@ TEST_F(EasyPrintTest, PrintSettingsShowTheWindowAlways)
     EXPECT_EQ(window.shown, 1);
     EXPECT_EQ(presenter.shown, 0);
 }
+
+TEST_F(EasyPrintTest, TheLanguageTextsFitTheirCellsInEveryLanguage)
+{
+    settings.write(QStringLiteral("Settings"), QStringLiteral("prShow"), QStringLiteral("1"));
+    settings.write(QStringLiteral("Settings"), QStringLiteral("CoAddress"), QStringLiteral("12 Mill Road"));
+    for (const qint16 lang : {0, 1, 2}) {
+        useLanguage(lang);
+        commands.menuFileEasyPrint_Click();
+        ASSERT_EQ(presenter.lastDump.filter(QStringLiteral(" Detail Field2 ")).last(),
+                  QStringLiteral("1 Detail Field2 ") + text("SelPrint", "Ctr12"));
+        // The result names in the page header take the widths their
+        // characters give; everything else fits.
+        EXPECT_EQ(test::overflowingTexts(shown(), {QStringLiteral("ReportHeader"), QStringLiteral("Detail"),
+                                                   QStringLiteral("PageFooter"), QStringLiteral("ReportFooter")}),
+                  QStringList())
+            << lang;
+    }
+}

@@ -22,6 +22,8 @@
 #include "support/testenv.h"
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -73,6 +75,28 @@ public:
     bool printColours = false;
     QStringList calls;
 };
+
+// The printed texts of a report's first page that are wider than their
+// boxes in the font they print in ("section name text"), sections from
+// `sections` only.
+inline QStringList overflowingTexts(const platform::Report& report, const QStringList& sections)
+{
+    QImage paper(8, 8, QImage::Format_RGB32); // 1440 dots an inch: advances in twips
+    paper.setDotsPerMeterX(int(1440 / 0.0254 + 0.5));
+    paper.setDotsPerMeterY(int(1440 / 0.0254 + 0.5));
+    QStringList cut;
+    for (const platform::ReportPage::Item& item : report.pages().at(0).items) {
+        const platform::ReportControl& c = item.control;
+        const bool text = c.kind == platform::ReportControlKind::Label || c.kind == platform::ReportControlKind::Field;
+        if (!text || c.text.isEmpty() || !sections.contains(item.section)) {
+            continue;
+        }
+        if (QFontMetricsF(c.font.toQFont(), &paper).horizontalAdvance(c.text) > c.width) {
+            cut << item.section + u' ' + c.name + u' ' + c.text;
+        }
+    }
+    return cut;
+}
 
 class ReportsFixture : public ::testing::Test {
 protected:

@@ -118,6 +118,17 @@ TEST_F(ResultSheetTest, ValueTextsAndHeaderTexts)
     EXPECT_TRUE(prompts.messages().empty());
     EXPECT_EQ(db.execute(QStringLiteral("select affair from OperRec")).value(0, 0).toString(),
               QStringLiteral("Print Data file"));
+
+    // The captions of the language in use fit their labels in every language.
+    for (const qint16 lang : {0, 1, 2}) {
+        useLanguage(lang);
+        commands.menuFilePrintSel_Click(0);
+        EXPECT_TRUE(dump().contains(QStringLiteral("1 ReportHeader Label5 ") + text("DataLine", "Ctr4")));
+        EXPECT_EQ(test::overflowingTexts(const_cast<reports::ResultSheet*>(commands.lastSheet())->report(),
+                                         {QStringLiteral("ReportHeader"), QStringLiteral("PageFooter")}),
+                  QStringList())
+            << lang;
+    }
 }
 
 TEST_F(ResultSheetTest, AnEmptyListPrintsTheFrameOnly)

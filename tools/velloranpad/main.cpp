@@ -4,6 +4,8 @@
 #include "menuskin/orvanebut.h"
 #include "menuskin/orvanemenu.h"
 #include "menuskin/orvanetoolbar.h"
+#include "menuskin/propertypages.h"
+#include "platform/qtprompts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -122,6 +124,32 @@ int main(int argc, char** argv)
     skin.initProperties(site.ambient.font);
     skin.Init(&form);
 
+    // The property sheet of the menu control and the toolbar, from the View menu.
+    strevant::platform::QtPrompts prompts(&form);
+    PropertySheet sheet(&form);
+    auto* buttonsPage = new PagTBButtons;
+    sheet.addPage(new PagBitmaps, QStringLiteral("菜单图标"));
+    sheet.addPage(buttonsPage, QStringLiteral("按钮"));
+    // The two pages edit different controls: the button page gets the toolbar.
+    const auto select = [&] {
+        sheet.setSelection({&skin});
+        buttonsPage->setSelectedControls({bar});
+    };
+    sheet.setPrompts(&prompts);
+    QAction* properties = view->addAction(QStringLiteral("&Properties..."));
+    QObject::connect(properties, &QAction::triggered, [&] {
+        select();
+        sheet.show();
+    });
+    QObject::connect(&sheet, &QDialog::finished, [&] { bar->Refresh(); });
+
     form.show();
+    if (app.arguments().contains(QStringLiteral("--sheet"))) {
+        select();
+        sheet.show();
+        if (app.arguments().contains(QStringLiteral("--buttons"))) {
+            sheet.showPage(1);
+        }
+    }
     return app.exec();
 }

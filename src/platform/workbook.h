@@ -1,0 +1,124 @@
+#pragma once
+
+// Spreadsheet workbooks (.xlsx) edited in place: a workbook is read whole into
+// memory, its sheets are changed cell by cell, and the save writes every part
+// back, the changed ones rewritten and all others copied unchanged.
+//
+// Opening a workbook and taking a sheet never fail themselves. A failure there
+// (file missing, not a workbook, no such sheet) is kept and raised by the
+// sheet's first cell operation, the way the program reports a template that
+// did not open. Every failing operation throws VbException.
+
+#include "platform/vberrors.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace strevant::platform::xlsx {
+
+enum class CellType { Empty, Number, Text, Bool, Error };
+
+struct CellValue {
+    CellType type = CellType::Empty;
+    double number = 0.0; // Number; Bool as 0 or 1
+    QString text;        // Text; Error as its code ("#DIV/0!")
+};
+
+// A block of cells, rows and columns counted from 1. Whole columns span every
+// row, whole rows every column.
+struct Range {
+    int firstRow = 1;
+    int firstColumn = 1;
+    int lastRow = 1;
+    int lastColumn = 1;
+
+    static Range cell(int row, int column) { return {row, column, row, column}; }
+    static Range cells(int row1, int column1, int row2, int column2);
+    static Range columns(int first, int last);
+    static Range rows(int first, int last);
+    static Range allColumns() { return columns(1, kMaxColumns); }
+    // "A4", "a1:e1", "a:h", "E:E"; throws 1004-like 5 on anything else.
+    static Range parse(const QString& address);
+
+    bool wholeColumns() const { return firstRow == 1 && lastRow == kMaxRows; }
+    bool wholeRows() const { return firstColumn == 1 && lastColumn == kMaxColumns; }
+
+    static constexpr int kMaxRows = 1048576;
+    static constexpr int kMaxColumns = 16384;
+};
+
+enum class Alignment { General, Center };
+
+namespace detail {
+struct Book;
+struct Sheet;
+} // namespace detail
+
+class Worksheet {
+public:
+    Worksheet() = default;
+
+    CellValue value(int row, int column) const;
+    // A text that is one number in the machine's locale is stored as that
+    // number; any other text is stored as text exactly as given.
+    void setText(int row, int column, const QString& text);
+    void setNumber(int row, int column, double value);
+    void setNumber(int row, int column, float value) { setNumber(row, column, static_cast<double>(value)); }
+    void setNumber(int row, int column, int value) { setNumber(row, column, static_cast<double>(value)); }
+
+    void setFontSize(const Range& range, double points);
+    void setBold(const Range& range, bool bold);
+    void setHorizontalAlignment(const Range& range, Alignment alignment);
+    void setVerticalAlignment(const Range& range, Alignment alignment);
+    void setNumberFormat(const Range& range, const QString& code);
+    // Widths in characters, heights in points; a cell range sets its columns
+    // or its rows.
+    void setColumnWidth(const Range& range, double width);
+    void setRowHeight(const Range& range, double height);
+    void merge(const Range& range);
+
+    // Read-back helpers for the exports and the tests.
+    double columnWidth(int column) const;
+    double rowHeight(int row) const;
+
+private:
+    friend class Workbook;
+    Worksheet(std::shared_ptr<detail::Book> book, detail::Sheet* sheet, VbError failure);
+    detail::Sheet& sheet() const; // throws the pending failure
+
+    std::shared_ptr<detail::Book> book_;
+    detail::Sheet* sheet_ = nullptr;
+    VbError failure_{vberr::ObjectVariableNotSet, {}};
+};
+
+class Workbook {
+public:
+    Workbook() = default;
+
+    // Reads the file; a failure is kept for the first operation on a sheet.
+    static Workbook open(const QString& path);
+
+    bool isOpen() const; // false after a failed open
+    const VbError& failure() const;
+
+    // The sheet of that name, matched without regard to case.
+    Worksheet sheet(const QString& name) const;
+
+    void setTitle(const QString& title);
+    void setSubject(const QString& subject);
+    QString title() const;
+    QString subject() const;
+
+    // Writes the workbook to a temporary file beside the target and renames
+    // it over the target when complete: 76 when the folder is missing, 70
+    // when refused, 75 for any other failure. The earlier file stays on a
+    // failure. Formulas are recalculated when the workbook is next opened.
+    void saveAs(const QString& path) const;
+
+private:
+    std::shared_ptr<detail::Book> book_;
+    VbError failure_{vberr::ObjectVariableNotSet, {}};
+};
+
+} // namespace strevant::platform::xlsx

@@ -1,0 +1,469 @@
+#include "platform/atomicsave.h"
+#include "platform/workbook.h"
+
+#include "support/openpyxl.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QLocale>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+using namespace strevant::platform;
+using namespace strevant::platform::xlsx;
+using strevant::test::readWorkbook;
+using strevant::test::runPython;
+using strevant::test::TempFolder;
+
+namespace {
+
+// A template as a spreadsheet program leaves it: shared strings, a formula
+// with its chain, a styled cell, three sheets.
+QString makeTemplate(const TempFolder& folder, const QString& name = QStringLiteral("template.xlsx"))
+{
+    const QString path = folder.file(name);
+    runPython(QStringLiteral(R"PY(
+import sys, zipfile, shutil, openpyxl
+from openpyxl.styles import Font, PatternFill
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Sheet1"
+wb.create_sheet("Sheet2"); wb.create_sheet("Sheet3")
+ws["A1"] = "Heading"
+ws["A1"].font = Font(bold=True, size=12)
+ws["C1"] = 1; ws["C2"] = 2; ws["C3"] = 3
+ws["B2"] = "=SUM(C1:C3)"
+ws["D5"].fill = PatternFill("solid", fgColor="FFFF00")
+ws["D5"] = "kept"
+wb["Sheet3"]["A1"] = "third"
+tmp = sys.argv[1] + ".tmp"
+wb.save(tmp)
+with zipfile.ZipFile(tmp) as zin, zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as zout:
+    for item in zin.infolist():
+        data = zin.read(item.filename)
+        if item.filename == "[Content_Types].xml":
+            data = data.replace(b"</Types>", b'<Override PartName="/xl/calcChain.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"/></Types>')
+        zout.writestr(item, data)
+    zout.writestr("xl/calcChain.xml", '<?xml version="1.0" encoding="UTF-8"?><calcChain xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><c r="B2" i="1"/></calcChain>')
+)PY"),
+              {path});
+    return path;
+}
+
+QByteArray zipEntry(const QString& path, const char* name)
+{
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!z) {
+        return "<no zip>";
+    }
+    QByteArray out;
+    zip_stat_t st;
+    if (zip_stat(z, name, 0, &st) == 0) {
+        out.resize(static_cast<qsizetype>(st.size));
+        zip_file_t* f = zip_fopen(z, name, 0);
+        zip_fread(f, out.data(), st.size);
+        zip_fclose(f);
+    } else {
+        out = "<missing>";
+    }
+    zip_discard(z);
+    return out;
+}
+
+double fromRepr(const QJsonValue& v)
+{
+    const QByteArray text = v.toString().toLatin1();
+    double d = std::numeric_limits<double>::quiet_NaN();
+    std::from_chars(text.constData(), text.constData() + text.size(), d);
+    return d;
+}
+
+QJsonObject cellOf(const QJsonObject& book, const char* sheet, const char* ref)
+{
+    return book["sheets"][QLatin1String(sheet)]["cells"][QLatin1String(ref)].toObject();
+}
+
+class LocaleGuard {
+public:
+    explicit LocaleGuard(const QLocale& locale) : saved_(QLocale()) { QLocale::setDefault(locale); }
+    ~LocaleGuard() { QLocale::setDefault(saved_); }
+
+private:
+    QLocale saved_;
+};
+
+int errorNumberOf(const std::function<void()>& f, QString* description = nullptr)
+{
+    try {
+        f();
+    } catch (const VbException& e) {
+        if (description) {
+            *description = e.error().description;
+        }
+        return e.error().number;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(Workbook, NumbersRoundTripExactlyInEveryLocale)
+{
+    const double values[] = {0.1, 1.0 / 3.0, -2.5e-7, 1e300, 20240101120000.0, 123456789012345.67, 5e-324, -0.0};
+    for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::German)}) {
+        LocaleGuard guard(locale);
+        TempFolder folder;
+        Workbook wb = Workbook::open(makeTemplate(folder));
+        Worksheet ws = wb.sheet(QStringLiteral("Sheet2"));
+        int row = 1;
+        for (double v : values) {
+            ws.setNumber(row++, 1, v);
+        }
+        ws.setNumber(row, 1, 0.1f); // a single, widened exactly
+        ws.setNumber(row + 1, 1, 42);
+        wb.saveAs(folder.file(QStringLiteral("out.xlsx")));
+
+        const QJsonObject book = readWorkbook(folder.file(QStringLiteral("out.xlsx")));
+        row = 1;
+        for (double v : values) {
+            const QString ref = QStringLiteral("A%1").arg(row++);
+            const QJsonArray cell = cellOf(book, "Sheet2", ref.toLatin1().constData())["v"].toArray();
+            EXPECT_EQ(cell[0].toString(), QStringLiteral("n")) << ref.toStdString();
+            EXPECT_EQ(fromRepr(cell[1]), v == 0.0 ? 0.0 : v) << ref.toStdString();
+        }
+        EXPECT_EQ(fromRepr(cellOf(book, "Sheet2", "A9")["v"].toArray()[1]), static_cast<double>(0.1f));
+        EXPECT_EQ(fromRepr(cellOf(book, "Sheet2", "A10")["v"].toArray()[1]), 42.0);
+        EXPECT_NE(zipEntry(folder.file(QStringLiteral("out.xlsx")), "xl/worksheets/sheet2.xml").indexOf("<v>0.1</v>"), -1);
+
+        // Our own reader agrees.
+        Worksheet back = Workbook::open(folder.file(QStringLiteral("out.xlsx"))).sheet(QStringLiteral("sheet2"));
+        EXPECT_EQ(back.value(2, 1).number, 1.0 / 3.0);
+        EXPECT_EQ(back.value(9, 1).number, static_cast<double>(0.1f));
+    }
+    EXPECT_EQ(errorNumberOf([] {
+                  TempFolder folder;
+                  Workbook::open(makeTemplate(folder)).sheet(QStringLiteral("Sheet1")).setNumber(
+                      1, 1, std::numeric_limits<double>::infinity());
+              }),
+              vberr::Overflow);
+}
+
+TEST(Workbook, TextBecomesANumberOnlyWhenItIsOneNumberInTheLocale)
+{
+    struct Case {
+        QLocale::Language language;
+        const char* text;
+        bool number;
+        double value;
+    };
+    const Case cases[] = {
+        {QLocale::English, "12.5", true, 12.5},
+        {QLocale::English, " 7 ", true, 7},
+        {QLocale::English, "20240101120000", true, 20240101120000.0},
+        {QLocale::English, "1e3", true, 1000},
+        {QLocale::English, "-0.125", true, -0.125},
+        {QLocale::English, "---", false, 0},
+        {QLocale::English, "24.7%", false, 0},
+        {QLocale::English, "=1+1", false, 0},
+        {QLocale::English, "01101b", false, 0},
+        {QLocale::English, "TRUE", false, 0},
+        {QLocale::English, "2024-01-01", false, 0},
+        {QLocale::English, "1d3", false, 0},
+        {QLocale::English, "", false, 0},
+        {QLocale::English, "12,5", false, 0},
+        {QLocale::German, "12,5", true, 12.5},
+        {QLocale::German, "12.5", false, 0},
+    };
+    // One workbook per locale, one row per case.
+    for (QLocale::Language language : {QLocale::English, QLocale::German}) {
+        LocaleGuard guard{QLocale(language)};
+        TempFolder folder;
+        Workbook wb = Workbook::open(makeTemplate(folder));
+        Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+        int row = 10;
+        for (const Case& c : cases) {
+            if (c.language == language) {
+                ws.setText(row++, 2, QString::fromUtf8(c.text));
+            }
+        }
+        wb.saveAs(folder.file(QStringLiteral("out.xlsx")));
+        const QJsonObject book = readWorkbook(folder.file(QStringLiteral("out.xlsx")));
+        row = 10;
+        for (const Case& c : cases) {
+            if (c.language != language) {
+                continue;
+            }
+            const CellValue mine = ws.value(row, 2);
+            const QString ref = QStringLiteral("B%1").arg(row++);
+            const QJsonArray cell = cellOf(book, "Sheet1", ref.toLatin1().constData())["v"].toArray();
+            if (c.number) {
+                EXPECT_EQ(mine.type, CellType::Number) << c.text;
+                EXPECT_EQ(mine.number, c.value) << c.text;
+                EXPECT_EQ(cell[0].toString(), QStringLiteral("n")) << c.text;
+                EXPECT_EQ(fromRepr(cell[1]), c.value) << c.text;
+            } else {
+                EXPECT_EQ(mine.type, CellType::Text) << c.text;
+                EXPECT_EQ(mine.text, QString::fromUtf8(c.text)) << c.text;
+                EXPECT_EQ(cell[0].toString(), QStringLiteral("s")) << c.text;
+                EXPECT_EQ(cell[1].toString(), QString::fromUtf8(c.text)) << c.text;
+            }
+        }
+    }
+}
+
+TEST(Workbook, TextsAreKeptExactly)
+{
+    const QString texts[] = {
+        QStringLiteral("  end blanks  "),
+        QStringLiteral("试品资料与测试数据报表"),
+        QStringLiteral("tab\tand\nline"),
+        QStringLiteral("cr\r\nlf"),
+        QString(QChar(1)) + QStringLiteral("ctl") + QChar(0x1F),
+        QStringLiteral("_x0041_ literal"),
+        QStringLiteral("<&>\"'"),
+        QStringLiteral("𝄞 beyond the basic plane"),
+    };
+    TempFolder folder;
+    Workbook wb = Workbook::open(makeTemplate(folder));
+    Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+    int row = 20;
+    for (const QString& t : texts) {
+        ws.setText(row++, 1, t);
+    }
+    wb.saveAs(folder.file(QStringLiteral("out.xlsx")));
+
+    const QJsonObject book = readWorkbook(folder.file(QStringLiteral("out.xlsx")));
+    Worksheet back = Workbook::open(folder.file(QStringLiteral("out.xlsx"))).sheet(QStringLiteral("Sheet1"));
+    row = 20;
+    for (const QString& t : texts) {
+        const QString ref = QStringLiteral("A%1").arg(row);
+        EXPECT_EQ(cellOf(book, "Sheet1", ref.toLatin1().constData())["v"].toArray()[1].toString(), t)
+            << t.toStdString();
+        EXPECT_EQ(back.value(row, 1).text, t) << t.toStdString();
+        ++row;
+    }
+}
+
+TEST(Workbook, StylesSizesMergesAndPropertiesAsTheExportsSetThem)
+{
+    TempFolder folder;
+    Workbook wb = Workbook::open(makeTemplate(folder));
+    Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+    ws.setText(4, 3, QStringLiteral("3.14159"));
+    ws.setFontSize(Range::parse(QStringLiteral("a:h")), 10);
+    ws.setVerticalAlignment(Range::allColumns(), Alignment::Center);
+    ws.setHorizontalAlignment(Range::allColumns(), Alignment::Center);
+    ws.setColumnWidth(Range::allColumns(), 10);
+    ws.setFontSize(Range::parse(QStringLiteral("A1")), 14);
+    ws.setBold(Range::parse(QStringLiteral("A1")), true);
+    ws.setNumberFormat(Range::parse(QStringLiteral("c:h")), QStringLiteral("0.00_ "));
+    ws.setRowHeight(Range::rows(1, 1), 30);
+    ws.merge(Range::parse(QStringLiteral("A1:E1")));
+    ws.setText(1, 1, QStringLiteral("公司试品资料与测试数据报表"));
+    ws.merge(Range::parse(QStringLiteral("A2:E2")));
+    ws.setBold(Range::parse(QStringLiteral("A2")), true);
+    ws.setText(2, 1, QStringLiteral("结果"));
+    ws.setColumnWidth(Range::parse(QStringLiteral("E:E")), 30);
+    ws.setText(7, 7, QStringLiteral("new cell")); // takes its column's style
+    wb.setTitle(QStringLiteral("GB/T 228 标准"));
+    wb.setSubject(QStringLiteral("拉伸 test"));
+    wb.saveAs(folder.file(QStringLiteral("out.xlsx")));
+
+    const QJsonObject book = readWorkbook(folder.file(QStringLiteral("out.xlsx")));
+    EXPECT_EQ(book["title"].toString(), QStringLiteral("GB/T 228 标准"));
+    EXPECT_EQ(book["subject"].toString(), QStringLiteral("拉伸 test"));
+    const QJsonObject a1 = cellOf(book, "Sheet1", "A1");
+    EXPECT_EQ(a1["size"].toDouble(), 14);
+    EXPECT_TRUE(a1["bold"].toBool());
+    EXPECT_EQ(a1["h"].toString(), QStringLiteral("center"));
+    EXPECT_EQ(a1["vert"].toString(), QStringLiteral("center"));
+    EXPECT_EQ(a1["v"].toArray()[1].toString(), QStringLiteral("公司试品资料与测试数据报表"));
+    EXPECT_TRUE(cellOf(book, "Sheet1", "A2")["bold"].toBool());
+    const QJsonObject c4 = cellOf(book, "Sheet1", "C4");
+    EXPECT_EQ(c4["fmt"].toString(), QStringLiteral("0.00_ "));
+    EXPECT_EQ(c4["size"].toDouble(), 10);
+    EXPECT_EQ(fromRepr(c4["v"].toArray()[1]), 3.14159);
+    const QJsonObject g7 = cellOf(book, "Sheet1", "G7");
+    EXPECT_EQ(g7["fmt"].toString(), QStringLiteral("0.00_ "));
+    EXPECT_EQ(g7["size"].toDouble(), 10);
+    EXPECT_EQ(g7["h"].toString(), QStringLiteral("center"));
+    EXPECT_EQ(book["sheets"]["Sheet1"]["rows"]["1"].toDouble(), 30);
+    const QJsonArray merges = book["sheets"]["Sheet1"]["merges"].toArray();
+    EXPECT_EQ(merges, (QJsonArray{QStringLiteral("A1:E1"), QStringLiteral("A2:E2")}));
+    // Column widths: 10 everywhere, 30 for E.
+    double widthOfE = 0;
+    double widthOfA = 0;
+    for (const QJsonValue& col : book["sheets"]["Sheet1"]["cols"].toArray()) {
+        const int min = col["min"].toInt();
+        const int max = col["max"].toInt();
+        if (min <= 5 && 5 <= max) {
+            widthOfE = col["width"].toDouble();
+        }
+        if (min <= 1 && 1 <= max) {
+            widthOfA = col["width"].toDouble();
+        }
+    }
+    EXPECT_EQ(widthOfE, 30);
+    EXPECT_EQ(widthOfA, 10);
+    EXPECT_EQ(ws.columnWidth(5), 30);
+    EXPECT_EQ(ws.columnWidth(16384), 10);
+    EXPECT_EQ(ws.rowHeight(1), 30);
+
+    // The sheet keeps the schema's element order (cols before sheetData,
+    // mergeCells after it).
+    const QByteArray xml = zipEntry(folder.file(QStringLiteral("out.xlsx")), "xl/worksheets/sheet1.xml");
+    EXPECT_LT(xml.indexOf("<dimension"), xml.indexOf("<cols>"));
+    EXPECT_LT(xml.indexOf("<cols>"), xml.indexOf("<sheetData"));
+    EXPECT_LT(xml.indexOf("</sheetData>"), xml.indexOf("<mergeCells"));
+    EXPECT_LT(xml.indexOf("<mergeCells"), xml.indexOf("<pageMargins"));
+}
+
+TEST(Workbook, TemplatePartsSurviveAndFormulasRecalculateOnLoad)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    Workbook wb = Workbook::open(tpl);
+    Worksheet ws = wb.sheet(QStringLiteral("SHEET1"));
+    EXPECT_EQ(ws.value(1, 1).type, CellType::Text);
+    EXPECT_EQ(ws.value(1, 1).text, QStringLiteral("Heading")); // shared string
+    EXPECT_EQ(ws.value(1, 3).number, 1.0);
+    EXPECT_EQ(ws.value(9, 9).type, CellType::Empty);
+    ws.setNumber(1, 3, 10);
+    wb.saveAs(folder.file(QStringLiteral("out.xlsx")));
+
+    const QString out = folder.file(QStringLiteral("out.xlsx"));
+    const QJsonObject book = readWorkbook(out);
+    EXPECT_EQ(book["order"].toArray(), (QJsonArray{"Sheet1", "Sheet2", "Sheet3"}));
+    EXPECT_EQ(cellOf(book, "Sheet1", "A1")["v"].toArray()[1].toString(), QStringLiteral("Heading"));
+    EXPECT_TRUE(cellOf(book, "Sheet1", "A1")["bold"].toBool());
+    EXPECT_EQ(cellOf(book, "Sheet1", "A1")["size"].toDouble(), 12);
+    EXPECT_EQ(cellOf(book, "Sheet1", "B2")["v"].toArray(), (QJsonArray{"f", "=SUM(C1:C3)"}));
+    EXPECT_EQ(cellOf(book, "Sheet1", "D5")["v"].toArray()[1].toString(), QStringLiteral("kept"));
+    EXPECT_EQ(cellOf(book, "Sheet3", "A1")["v"].toArray()[1].toString(), QStringLiteral("third"));
+    EXPECT_EQ(zipEntry(out, "xl/calcChain.xml"), QByteArray("<missing>"));
+    EXPECT_EQ(zipEntry(out, "[Content_Types].xml").indexOf("calcChain"), -1);
+    EXPECT_NE(zipEntry(out, "xl/workbook.xml").indexOf("fullCalcOnLoad=\"1\""), -1);
+    for (const char* unchanged : {"xl/sharedStrings.xml", "xl/styles.xml", "docProps/app.xml", "xl/theme/theme1.xml",
+                                  "xl/worksheets/sheet3.xml"}) {
+        EXPECT_EQ(zipEntry(out, unchanged), zipEntry(tpl, unchanged)) << unchanged;
+    }
+    const QByteArray fill = zipEntry(out, "xl/styles.xml");
+    EXPECT_NE(fill.indexOf("FFFF00"), -1);
+}
+
+TEST(Workbook, OpeningFailuresSurfaceAtTheFirstCellOperation)
+{
+    TempFolder folder;
+    const QString notAWorkbook = folder.write(QStringLiteral("plain.xlsx"), "just text");
+    const QString missing = folder.file(QStringLiteral("novix.xlsx"));
+    const QString tpl = makeTemplate(folder);
+    struct Case {
+        QString path;
+        QString sheet;
+        int number;
+        QString named;
+    };
+    const Case cases[] = {
+        {missing, QStringLiteral("Sheet1"), vberr::FileNotFound, QStringLiteral("novix.xlsx")},
+        {notAWorkbook, QStringLiteral("Sheet1"), vberr::PathFileAccessError, QStringLiteral("plain.xlsx")},
+        {folder.root(), QStringLiteral("Sheet1"), vberr::FileNotFound, QString()},
+        {tpl, QStringLiteral("Sheet4"), vberr::SubscriptOutOfRange, QStringLiteral("Sheet4")},
+    };
+    for (const Case& c : cases) {
+        Workbook wb = Workbook::open(c.path); // never throws
+        Worksheet ws = wb.sheet(c.sheet);     // never throws
+        QString description;
+        EXPECT_EQ(errorNumberOf([&] { ws.setText(1, 1, QStringLiteral("x")); }, &description), c.number)
+            << c.path.toStdString();
+        EXPECT_TRUE(description.contains(c.named)) << description.toStdString();
+        EXPECT_EQ(errorNumberOf([&] { ws.value(1, 1); }), c.number);
+    }
+    EXPECT_EQ(errorNumberOf([&] { Worksheet().value(1, 1); }), vberr::ObjectVariableNotSet);
+}
+
+TEST(Workbook, SavesReplaceWholeOrNotAtAll)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    QDir(folder.root()).mkdir(QStringLiteral("excel"));
+    const QString target = folder.file(QStringLiteral("excel/20240101120000.xlsx"));
+    {
+        Workbook wb = Workbook::open(tpl);
+        wb.sheet(QStringLiteral("Sheet1")).setText(4, 1, QStringLiteral("first"));
+        wb.saveAs(target);
+    }
+    const QByteArray first = folder.read(QStringLiteral("excel/20240101120000.xlsx"));
+
+    // The same name again replaces it without a question.
+    Workbook wb = Workbook::open(tpl);
+    wb.sheet(QStringLiteral("Sheet1")).setText(4, 1, QStringLiteral("second"));
+    wb.saveAs(target);
+    EXPECT_EQ(Workbook::open(target).sheet(QStringLiteral("Sheet1")).value(4, 1).text, QStringLiteral("second"));
+    const QByteArray second = folder.read(QStringLiteral("excel/20240101120000.xlsx"));
+    EXPECT_NE(first, second);
+
+    // A write that fails midway keeps the earlier file and leaves no stray file.
+    EXPECT_EQ(errorNumberOf([&] {
+                  saveReplacing(target, [](const QString& temporary) {
+                      QFile f(temporary);
+                      f.open(QIODevice::WriteOnly);
+                      f.write("partial");
+                      return false;
+                  });
+              }),
+              vberr::PathFileAccessError);
+    EXPECT_EQ(folder.read(QStringLiteral("excel/20240101120000.xlsx")), second);
+    EXPECT_EQ(QDir(folder.file(QStringLiteral("excel"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    QDir(folder.root()).mkdir(QStringLiteral("excel/taken.xlsx"));
+    struct Case {
+        QString target;
+        int number;
+    };
+    const Case cases[] = {
+        {folder.file(QStringLiteral("missing/out.xlsx")), vberr::PathNotFound},
+        {folder.file(QStringLiteral("excel/taken.xlsx")), vberr::PermissionDenied},
+    };
+    for (const Case& c : cases) {
+        QString description;
+        EXPECT_EQ(errorNumberOf([&] { wb.saveAs(c.target); }, &description), c.number) << c.target.toStdString();
+        EXPECT_TRUE(description.contains(QDir::toNativeSeparators(c.target))) << description.toStdString();
+    }
+    // A bitmap goes the same way.
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    saveBitmap(image, folder.file(QStringLiteral("excel/20240101120000.bmp")));
+    EXPECT_EQ(QImage(folder.file(QStringLiteral("excel/20240101120000.bmp"))).size(), QSize(4, 3));
+    EXPECT_EQ(errorNumberOf([&] { saveBitmap(image, folder.file(QStringLiteral("missing/x.bmp"))); }),
+              vberr::PathNotFound);
+}
+
+TEST(Workbook, ProgramTemplatesHoldThreeSheetsAndNoMacros)
+{
+    TempFolder folder;
+    for (const char* name : {"novix.xlsx", "novix1.xlsx", "max.xlsx", "hardware.xlsx", "read.xlsx", "write.xlsx"}) {
+        const QString tpl = QStringLiteral(STREVANT_TEMPLATE_DIR "/") + QLatin1String(name);
+        const QJsonObject book = readWorkbook(tpl);
+        EXPECT_EQ(book["order"].toArray(), (QJsonArray{"Sheet1", "Sheet2", "Sheet3"})) << name;
+        EXPECT_EQ(zipEntry(tpl, "xl/vbaProject.bin"), QByteArray("<missing>")) << name;
+
+        Workbook wb = Workbook::open(tpl);
+        Worksheet ws = wb.sheet(QStringLiteral("sheet2"));
+        ws.setText(3, 1, QStringLiteral("公司"));
+        wb.setTitle(QStringLiteral("title"));
+        wb.saveAs(folder.file(QLatin1String(name)));
+        const QJsonObject saved = readWorkbook(folder.file(QLatin1String(name)));
+        EXPECT_EQ(cellOf(saved, "Sheet2", "A3")["v"].toArray()[1].toString(), QStringLiteral("公司")) << name;
+        EXPECT_EQ(saved["title"].toString(), QStringLiteral("title")) << name;
+    }
+}
