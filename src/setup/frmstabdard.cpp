@@ -82,7 +82,7 @@ frmStabdard::~frmStabdard() = default;
 
 void frmStabdard::buildControls()
 {
-    makeFixedDialog(*this, QStringLiteral("frmStabdard"), QStringLiteral("系统测试标准"), 9870, 6390);
+    makeFixedDialog(*this, QStringLiteral("frmStabdard"), QStringLiteral("系统测试标准"), 10755, 6390);
 
     Frame1 = addFrame(this, QStringLiteral("Frame1"), QStringLiteral("基本资料"), twipsRect(120, 120, 3735, 3135));
     Label4 = addLabel(Frame1, QStringLiteral("Label4"), QStringLiteral("测试编号"), twipsRect(240, 420, 1095, 255));
@@ -96,38 +96,39 @@ void frmStabdard::buildControls()
     chkAtuoSave = addCheckBox(Frame1, QStringLiteral("chkAtuoSave"), QStringLiteral("自动保存数据"),
                               twipsRect(240, 2520, 3315, 315));
 
-    Frame2 = addFrame(this, QStringLiteral("Frame2"), QStringLiteral("控制参数"), twipsRect(3975, 120, 5775, 3135));
-    // Left column: label or option 240, box 1500, unit 2460; right column 3000, 4200, 5100.
-    Option1 = addOption(Frame2, QStringLiteral("Option1"), QStringLiteral("定位移"), twipsRect(240, 375, 1215, 285));
-    txtdwy = addTextBox(Frame2, QStringLiteral("txtdwy"), twipsRect(1500, 360, 900, 315));
-    Label13 = addLabel(Frame2, QStringLiteral("Label13"), QStringLiteral("mm"), twipsRect(2460, 420, 495, 255));
-    Option2 = addOption(Frame2, QStringLiteral("Option2"), QStringLiteral("定荷重"), twipsRect(3000, 375, 1155, 285));
-    txtdhz = addTextBox(Frame2, QStringLiteral("txtdhz"), twipsRect(4200, 360, 855, 315));
-    Label9 = addLabel(Frame2, QStringLiteral("Label9"), QStringLiteral("Kg"), twipsRect(5100, 420, 555, 255));
+    Frame2 = addFrame(this, QStringLiteral("Frame2"), QStringLiteral("控制参数"), twipsRect(3975, 120, 6660, 3135));
+    // Left column: label or option 240, box 2250, unit 3210; right column 3750, 5085, 5985.
+    // The options are as wide as the English mode texts.
+    Option1 = addOption(Frame2, QStringLiteral("Option1"), QStringLiteral("定位移"), twipsRect(240, 375, 1965, 285));
+    txtdwy = addTextBox(Frame2, QStringLiteral("txtdwy"), twipsRect(2250, 360, 900, 315));
+    Label13 = addLabel(Frame2, QStringLiteral("Label13"), QStringLiteral("mm"), twipsRect(3210, 420, 495, 255));
+    Option2 = addOption(Frame2, QStringLiteral("Option2"), QStringLiteral("定荷重"), twipsRect(3750, 375, 1290, 285));
+    txtdhz = addTextBox(Frame2, QStringLiteral("txtdhz"), twipsRect(5085, 360, 855, 315));
+    Label9 = addLabel(Frame2, QStringLiteral("Label9"), QStringLiteral("Kg"), twipsRect(5985, 420, 555, 255));
 
-    Label16 = addLabel(Frame2, QStringLiteral("Label16"), QStringLiteral("空载速度"), twipsRect(240, 900, 1215, 255));
-    txtNullsp = addTextBox(Frame2, QStringLiteral("txtNullsp"), twipsRect(1500, 840, 900, 315));
-    Label15 = addLabel(Frame2, QStringLiteral("Label15"), QStringLiteral("kg"), twipsRect(2460, 900, 495, 255));
-    Label10 = addLabel(Frame2, QStringLiteral("Label10"), QStringLiteral("持续时间"), twipsRect(3000, 900, 1155, 255));
-    txtcssj = addTextBox(Frame2, QStringLiteral("txtcssj"), twipsRect(4200, 840, 855, 315));
-    Label12 = addLabel(Frame2, QStringLiteral("Label12"), QStringLiteral("Sec"), twipsRect(5100, 900, 555, 255));
+    Label16 = addLabel(Frame2, QStringLiteral("Label16"), QStringLiteral("空载速度"), twipsRect(240, 900, 1965, 255));
+    txtNullsp = addTextBox(Frame2, QStringLiteral("txtNullsp"), twipsRect(2250, 840, 900, 315));
+    Label15 = addLabel(Frame2, QStringLiteral("Label15"), QStringLiteral("kg"), twipsRect(3210, 900, 495, 255));
+    Label10 = addLabel(Frame2, QStringLiteral("Label10"), QStringLiteral("持续时间"), twipsRect(3750, 900, 1290, 255));
+    txtcssj = addTextBox(Frame2, QStringLiteral("txtcssj"), twipsRect(5085, 840, 855, 315));
+    Label12 = addLabel(Frame2, QStringLiteral("Label12"), QStringLiteral("Sec"), twipsRect(5985, 900, 555, 255));
 
-    Label7 = addLabel(Frame2, QStringLiteral("Label7"), QStringLiteral("运行速度"), twipsRect(240, 1380, 1215, 255));
-    txtRunsp = addTextBox(Frame2, QStringLiteral("txtRunsp"), twipsRect(1500, 1320, 900, 315));
-    Label11 = addLabel(Frame2, QStringLiteral("Label11"), QStringLiteral("mm/min"), twipsRect(2460, 1380, 540, 255));
-    Label5 = addLabel(Frame2, QStringLiteral("Label5"), QStringLiteral("应变速率"), twipsRect(3000, 1380, 1155, 255));
-    txtybzjl = addTextBox(Frame2, QStringLiteral("txtybzjl"), twipsRect(4200, 1320, 1455, 315));
+    Label7 = addLabel(Frame2, QStringLiteral("Label7"), QStringLiteral("运行速度"), twipsRect(240, 1380, 1965, 255));
+    txtRunsp = addTextBox(Frame2, QStringLiteral("txtRunsp"), twipsRect(2250, 1320, 900, 315));
+    Label11 = addLabel(Frame2, QStringLiteral("Label11"), QStringLiteral("mm/min"), twipsRect(3210, 1380, 540, 255));
+    Label5 = addLabel(Frame2, QStringLiteral("Label5"), QStringLiteral("应变速率"), twipsRect(3750, 1380, 1290, 255));
+    txtybzjl = addTextBox(Frame2, QStringLiteral("txtybzjl"), twipsRect(5085, 1320, 1455, 315));
 
-    Label8 = addLabel(Frame2, QStringLiteral("Label8"), QStringLiteral("回归速度"), twipsRect(240, 1860, 1215, 255));
-    txtReturnsp = addTextBox(Frame2, QStringLiteral("txtReturnsp"), twipsRect(1500, 1800, 900, 315));
-    Label14 = addLabel(Frame2, QStringLiteral("Label14"), QStringLiteral("mm/min"), twipsRect(2460, 1860, 540, 255));
-    Label6 = addLabel(Frame2, QStringLiteral("Label6"), QStringLiteral("应力速率"), twipsRect(3000, 1860, 1155, 255));
-    txtylzjl = addTextBox(Frame2, QStringLiteral("txtylzjl"), twipsRect(4200, 1800, 1455, 315));
+    Label8 = addLabel(Frame2, QStringLiteral("Label8"), QStringLiteral("回归速度"), twipsRect(240, 1860, 1965, 255));
+    txtReturnsp = addTextBox(Frame2, QStringLiteral("txtReturnsp"), twipsRect(2250, 1800, 900, 315));
+    Label14 = addLabel(Frame2, QStringLiteral("Label14"), QStringLiteral("mm/min"), twipsRect(3210, 1860, 540, 255));
+    Label6 = addLabel(Frame2, QStringLiteral("Label6"), QStringLiteral("应力速率"), twipsRect(3750, 1860, 1290, 255));
+    txtylzjl = addTextBox(Frame2, QStringLiteral("txtylzjl"), twipsRect(5085, 1800, 1455, 315));
 
     Label17 = addLabel(Frame2, QStringLiteral("Label17"), QStringLiteral("注：如果回归速度为0则需要手动回归"),
-                       twipsRect(240, 2400, 3495, 615));
+                       twipsRect(240, 2400, 4245, 615));
     chkContinue = addCheckBox(Frame2, QStringLiteral("chkContinue"), QStringLiteral("连续测试"),
-                              twipsRect(3960, 2520, 1695, 315));
+                              twipsRect(4710, 2520, 1695, 315));
 
     // The strain and stress rates cannot be typed into.
     for (QWidget* w : {static_cast<QWidget*>(Label5), static_cast<QWidget*>(txtybzjl), static_cast<QWidget*>(Label6),
@@ -137,14 +138,14 @@ void frmStabdard::buildControls()
     Option1->setChecked(true);
     txtdhz->setEnabled(false);
 
-    ListView = addReportList(this, QStringLiteral("ListView"), twipsRect(120, 3360, 9630, 2400));
+    ListView = addReportList(this, QStringLiteral("ListView"), twipsRect(120, 3360, 10515, 2400));
     ListView->setColumnCount(0);
 
-    cmdAdd = addButton(this, QStringLiteral("cmdAdd"), QStringLiteral("新增"), twipsRect(4440, 5880, 1215, 375));
-    cmdDelete = addButton(this, QStringLiteral("cmdDelete"), QStringLiteral("删除"), twipsRect(5760, 5880, 1215, 375));
-    cmdSave = addButton(this, QStringLiteral("cmdSave"), QStringLiteral("保存"), twipsRect(7080, 5880, 1215, 375));
+    cmdAdd = addButton(this, QStringLiteral("cmdAdd"), QStringLiteral("新增"), twipsRect(5325, 5880, 1215, 375));
+    cmdDelete = addButton(this, QStringLiteral("cmdDelete"), QStringLiteral("删除"), twipsRect(6645, 5880, 1215, 375));
+    cmdSave = addButton(this, QStringLiteral("cmdSave"), QStringLiteral("保存"), twipsRect(7965, 5880, 1215, 375));
     cmdSave->setEnabled(false); // until 新增
-    cmdClose = addButton(this, QStringLiteral("cmdClose"), QStringLiteral("关闭"), twipsRect(8400, 5880, 1215, 375));
+    cmdClose = addButton(this, QStringLiteral("cmdClose"), QStringLiteral("关闭"), twipsRect(9285, 5880, 1215, 375));
 }
 
 void frmStabdard::connectEvents()

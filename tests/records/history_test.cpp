@@ -6,6 +6,7 @@
 #include "records/deletion.h"
 #include "records/recordsport.h"
 #include "setup/setupcontext.h"
+#include "support/captionfit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -522,3 +523,16 @@ TEST_F(HistoryTest, WrongCodeKeepsTheListsAndShowsNoInformationWindow)
 }
 
 } // namespace
+
+TEST_F(HistoryTest, EveryCaptionFitsInEachLanguage)
+{
+    for (const int index : {0, 1, 2}) {
+        SCOPED_TRACE(index);
+        language.LangIndex = static_cast<qint16>(index);
+        language.LangFilePath = strevant::test::resourcesDir() + QLatin1Char('/') + core::languageFileName(index);
+        open([&] {
+            const QStringList cut = strevant::test::captionsCut(window);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+        });
+    }
+}

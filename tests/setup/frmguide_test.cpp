@@ -352,13 +352,7 @@ TEST_F(Wizard, EveryCaptionOfTheSetUpWindowsFitsInEachLanguage)
         {
             frmStabdard w(ctx);
             w.Form_Activate();
-            QStringList cut = strevant::test::captionsCut(w);
-            if (index == 2) {
-                // The option captions are the stored control-mode texts: a
-                // shorter English text would no longer match the rows stored.
-                cut = cut.filter(QRegularExpression(QStringLiteral("^(?!Option[12]: )")));
-            }
-            EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+            EXPECT_TRUE(strevant::test::captionsCut(w).isEmpty()) << strevant::test::captionsCut(w).join(u'\n').toStdString();
         }
         {
             frmMaterial w(ctx);
