@@ -190,31 +190,36 @@ void frmMaterial::buildControls()
 
     JbZl = addFrame(this, QStringLiteral("JbZl"), QStringLiteral("基本资料"), twipsRect(120, 120, 3855, 2895));
     const auto row = [](int index) { return 360 + index * 480; };
+    // A label that may take two lines, centred on its row's box.
+    const auto twoLines = [](int left, int rowTop, int width) { return twipsRect(left, rowTop - 30, width, 390); };
     Label2 = addLabel(JbZl, QStringLiteral("Label2"), QStringLiteral("试品编号"), twipsRect(240, row(0) + 60, 1095, 255));
     txtMaterialNo = addTextBox(JbZl, QStringLiteral("txtMaterialNo"), twipsRect(1380, row(0), 1815, 315));
-    Label1 = addLabel(JbZl, QStringLiteral("Label1"), QStringLiteral("试品名称"), twipsRect(240, row(1) + 60, 1095, 255));
+    Label1 = addLabel(JbZl, QStringLiteral("Label1"), QStringLiteral("试品名称"), twoLines(240, row(1), 1095));
     txtMaterialName = addTextBox(JbZl, QStringLiteral("txtMaterialName"), twipsRect(1380, row(1), 1815, 315));
     Label3 = addLabel(JbZl, QStringLiteral("Label3"), QStringLiteral("试品跨距"), twipsRect(240, row(2) + 60, 1095, 255));
     txtStufflen = addTextBox(JbZl, QStringLiteral("txtStufflen"), twipsRect(1380, row(2), 1815, 315));
     Label17 = addLabel(JbZl, QStringLiteral("Label17"), QStringLiteral("mm"), twipsRect(3255, row(2) + 60, 495, 255));
-    Label4 = addLabel(JbZl, QStringLiteral("Label4"), QStringLiteral("断点比例"), twipsRect(240, row(3) + 60, 1095, 255));
+    Label4 = addLabel(JbZl, QStringLiteral("Label4"), QStringLiteral("断点比例"), twoLines(240, row(3), 1095));
     txtEndCap = addTextBox(JbZl, QStringLiteral("txtEndCap"), twipsRect(1380, row(3), 1815, 315));
     Label18 = addLabel(JbZl, QStringLiteral("Label18"), QStringLiteral("%"), twipsRect(3255, row(3) + 60, 495, 255));
     Label5 = addLabel(JbZl, QStringLiteral("Label5"), QStringLiteral("试品形状"), twipsRect(240, row(4) + 60, 1095, 255));
     ComboSpXz = addDropDownList(JbZl, QStringLiteral("ComboSpXz"), twipsRect(1380, row(4), 1815, 315));
 
     XzCs = addFrame(this, QStringLiteral("XzCs"), QStringLiteral("形状参数"), twipsRect(4080, 120, 4515, 2895));
-    Label9 = addLabel(XzCs, QStringLiteral("Label9"), QStringLiteral("内径"), twipsRect(240, row(0) + 60, 615, 255));
+    Label9 = addLabel(XzCs, QStringLiteral("Label9"), QStringLiteral("内径"), twoLines(240, row(0), 615));
     txtInDia = addTextBox(XzCs, QStringLiteral("txtInDia"), twipsRect(840, row(0), 1095, 315));
     Label12 = addLabel(XzCs, QStringLiteral("Label12"), QStringLiteral("mm"), twipsRect(1980, row(0) + 60, 375, 255));
-    Label6 = addLabel(XzCs, QStringLiteral("Label6"), QStringLiteral("外径"), twipsRect(2400, row(0) + 60, 615, 255));
-    txtOutDia = addTextBox(XzCs, QStringLiteral("txtOutDia"), twipsRect(3000, row(0), 1035, 315));
+    Label6 = addLabel(XzCs, QStringLiteral("Label6"), QStringLiteral("外径"), twoLines(2400, row(0), 780));
+    for (QLabel* label : {Label1, Label4, Label9, Label6}) {
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    txtOutDia = addTextBox(XzCs, QStringLiteral("txtOutDia"), twipsRect(3210, row(0), 825, 315));
     Label14 = addLabel(XzCs, QStringLiteral("Label14"), QStringLiteral("mm"), twipsRect(4080, row(0) + 60, 375, 255));
     Label7 = addLabel(XzCs, QStringLiteral("Label7"), QStringLiteral("宽度"), twipsRect(240, row(1) + 60, 615, 255));
     txtWidth = addTextBox(XzCs, QStringLiteral("txtWidth"), twipsRect(840, row(1), 1095, 315));
     Label13 = addLabel(XzCs, QStringLiteral("Label13"), QStringLiteral("mm"), twipsRect(1980, row(1) + 60, 375, 255));
-    Label10 = addLabel(XzCs, QStringLiteral("Label10"), QStringLiteral("厚度"), twipsRect(2400, row(1) + 60, 615, 255));
-    txtThick = addTextBox(XzCs, QStringLiteral("txtThick"), twipsRect(3000, row(1), 1035, 315));
+    Label10 = addLabel(XzCs, QStringLiteral("Label10"), QStringLiteral("厚度"), twipsRect(2400, row(1) + 60, 780, 255));
+    txtThick = addTextBox(XzCs, QStringLiteral("txtThick"), twipsRect(3210, row(1), 825, 315));
     Label15 = addLabel(XzCs, QStringLiteral("Label15"), QStringLiteral("mm"), twipsRect(4080, row(1) + 60, 375, 255));
     Label8 = addLabel(XzCs, QStringLiteral("Label8"), QStringLiteral("面积"), twipsRect(240, row(2) + 60, 615, 255));
     txtArea = addTextBox(XzCs, QStringLiteral("txtArea"), twipsRect(840, row(2), 3195, 315));

@@ -1,8 +1,9 @@
 #pragma once
 
 // Every caption of a window fits its control, measured with the control's own
-// font: labels, buttons, check and option boxes and frame titles that are
-// visible, single-line and not empty.
+// font: labels (a wrapping label on as many lines as its height holds),
+// buttons, check and option boxes and frame titles that are visible,
+// single-line and not empty.
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -32,8 +33,23 @@ inline QStringList captionsCut(const QWidget& window)
         }
     };
     for (const QLabel* l : window.findChildren<QLabel*>()) {
-        if (!l->wordWrap() && l->pixmap().isNull()) {
+        if (!l->pixmap().isNull() || !l->isVisibleTo(&window) || l->text().isEmpty()) {
+            continue;
+        }
+        if (!l->wordWrap()) {
             check(l, l->text(), 0);
+            continue;
+        }
+        // A wrapping label: every word on a line and every line in its height.
+        const QRect lines = l->fontMetrics().boundingRect(QRect(0, 0, l->width(), 1 << 20),
+                                                         Qt::TextWordWrap, l->text());
+        if (lines.width() > l->width() || lines.height() > l->height()) {
+            cut << QStringLiteral("%1: %2 (%3x%4 > %5x%6)")
+                       .arg(l->objectName(), l->text())
+                       .arg(lines.width())
+                       .arg(lines.height())
+                       .arg(l->width())
+                       .arg(l->height());
         }
     }
     for (const QPushButton* b : window.findChildren<QPushButton*>()) {
