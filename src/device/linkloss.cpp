@@ -43,6 +43,8 @@ void LinkLoss::MSComData_Closed(const QString& reason)
         // A parameter read waits for replies that cannot come.
         err.attempt([&] { b_.progress.close(); });
     }
+    // No frame can come: a start is refused from here on.
+    b_.link.Streaming = false;
     if (b_.run.TestRunning) {
         err.attempt([&] { b_.control.stopTest(); });
     } else {

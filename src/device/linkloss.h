@@ -54,7 +54,8 @@ public:
     LinkLoss& operator=(const LinkLoss&) = delete;
 
     // The port closed on an error. The first time only: ControllerLost; a
-    // parameter read under way gives up its window; a run ends as by the
+    // parameter read under way gives up its window; Streaming goes false, so
+    // no run can start without data; a run ends as by the
     // stop button (stopTest: the samples stay and can be saved, no end-of-run
     // steps), otherwise the stop button's reset (motor state, a waiting
     // return dropped); the live readouts and the raw fields show "---";

@@ -9,8 +9,8 @@
 //   armed by each parameter request with a threshold of 17, carries one reply
 //   of the parameter read;
 // - stream mode (true): set at the end of the parameter read together with a
-//   threshold of 23; receive events carry data frames. Nothing returns the
-//   link to parameter mode.
+//   threshold of 23; receive events carry data frames. Only the loss of the
+//   controller (LinkLoss) ends it.
 
 #include "device/devicestate.h"
 

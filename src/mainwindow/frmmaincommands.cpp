@@ -107,11 +107,7 @@ void FrmMain::connectMenus()
     handlers[QStringLiteral("menuSysUser")] = laterModal("menuSysUser_Click", &LaterCommands::menuSysUser_Click);
     handlers[QStringLiteral("menuSysUserLog")] = laterModal("menuSysUserLog_Click", &LaterCommands::menuSysUserLog_Click);
     handlers[QStringLiteral("menuFileOutMax")] = [this] { commands_.menuFileOutMax_Click(); };
-    handlers[QStringLiteral("menuFileOutCustom")] = [this] {
-        if (!commands_.refusedWhileRunning()) {
-            commands_.menuFileOutCustom_Click();
-        }
-    };
+    handlers[QStringLiteral("menuFileOutCustom")] = [this] { commands_.menuFileOutCustom_Click(); };
     handlers[QStringLiteral("menuFileOut")] = [this] { commands_.menuFileOut_Click(); };
     handlers[QStringLiteral("menuFilePrintSet")] =
         laterModal("menuFilePrintSet_Click", &LaterCommands::menuFilePrintSet_Click);
@@ -127,11 +123,7 @@ void FrmMain::connectMenus()
             });
         };
     }
-    handlers[QStringLiteral("menuFileCustomer")] = [this] {
-        if (!commands_.refusedWhileRunning()) {
-            commands_.menuFileCustomer_Click();
-        }
-    };
+    handlers[QStringLiteral("menuFileCustomer")] = [this] { commands_.menuFileCustomer_Click(); };
     handlers[QStringLiteral("menuFileEasyPrint")] =
         laterModal("menuFileEasyPrint_Click", &LaterCommands::menuFileEasyPrint_Click);
     handlers[QStringLiteral("menuFileClose")] = [this] {

@@ -83,6 +83,9 @@ void MenuCommands::menuFileOut_Click()
 
 void MenuCommands::menuFileCustomer_Click()
 {
+    if (refusedWhileRunning()) {
+        return;
+    }
     run("menuFileCustomer_Click", [&] {
         if (exportAllowed() && cmds_.later) {
             cmds_.later->menuFileCustomer_Click();
@@ -92,6 +95,9 @@ void MenuCommands::menuFileCustomer_Click()
 
 void MenuCommands::menuFileOutCustom_Click()
 {
+    if (refusedWhileRunning()) {
+        return;
+    }
     run("menuFileOutCustom_Click", [&] {
         if (exportAllowed() && cmds_.later) {
             cmds_.later->menuFileOutCustom_Click();

@@ -133,4 +133,13 @@ bool chooseItem(QComboBox* list, const QString& text)
     return true;
 }
 
+bool showStoredItem(QComboBox* list, const QString& text)
+{
+    if (chooseItem(list, text)) {
+        return true;
+    }
+    list->setCurrentIndex(-1);
+    return false;
+}
+
 } // namespace strevant::platform

@@ -49,4 +49,9 @@ void setColumns(QTreeWidget* list, const QStringList& headers, const QList<int>&
 // significant). False, leaving the choice as it was, when there is none.
 bool chooseItem(QComboBox* list, const QString& text);
 
+// Shows a stored text in a list: its item chosen, or no item when the list has
+// none of that text (a row saved in another language, an entry since removed).
+// The change is signalled as any other. False when none is chosen.
+bool showStoredItem(QComboBox* list, const QString& text);
+
 } // namespace strevant::platform

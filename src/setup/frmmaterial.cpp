@@ -33,7 +33,7 @@ using platform::addFrame;
 using platform::addLabel;
 using platform::addReportList;
 using platform::addTextBox;
-using platform::chooseItem;
+using platform::showStoredItem;
 using platform::makeFixedDialog;
 using platform::setColumns;
 using platform::twipsRect;
@@ -44,8 +44,6 @@ using platform::VbException;
 namespace {
 
 const QString Section = QStringLiteral("Material");
-
-constexpr int TextReadOnly = 383;
 
 // The list's columns in table order: field, header key, built-in header, width.
 struct ListColumn {
@@ -400,7 +398,8 @@ void frmMaterial::lsvSpSZ_ItemClick(QTreeWidgetItem* item)
     txtMaterialName->setText(item->text(1));
     txtStufflen->setText(item->text(2));
     txtEndCap->setText(item->text(3));
-    const bool shapeFound = chooseItem(ComboSpXz, item->text(4));
+    storedShape_ = item->text(4);
+    showStoredItem(ComboSpXz, storedShape_);
     txtInDia->setText(item->text(5));
     txtOutDia->setText(item->text(6));
     txtWidth->setText(item->text(7));
@@ -413,11 +412,8 @@ void frmMaterial::lsvSpSZ_ItemClick(QTreeWidgetItem* item)
     txtAyy->setText(item->text(16));
     txtAzz->setText(item->text(17));
     chkSysZero->setChecked(item->text(10) == QLatin1String("YES"));
-    const bool standardFound = chooseItem(ComboCsBz, item->text(11));
+    showStoredItem(ComboCsBz, item->text(11));
     cmdOk->setEnabled(false);
-    if (!shapeFound || !standardFound) {
-        err.raise(TextReadOnly, QStringLiteral("'Text' property is read-only"));
-    }
 }
 
 bool frmMaterial::isLocked(const QWidget* control)
@@ -543,7 +539,8 @@ void frmMaterial::saveRow(qint32 number, bool insert)
         name,
         stufflen,
         boxNumber(txtEndCap),
-        ComboSpXz->currentText().trimmed(),
+        // A row's shape that the list does not have stays as stored.
+        !insert && ComboSpXz->currentIndex() < 0 ? storedShape_ : ComboSpXz->currentText().trimmed(),
         boxNumber(txtInDia),
         boxNumber(txtOutDia),
         boxNumber(txtWidth),

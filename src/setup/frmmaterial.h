@@ -141,6 +141,7 @@ private:
     SetupContext& ctx_;
     platform::ActivationWatcher* activation_ = nullptr;
     bool InsertMode_ = false;
+    QString storedShape_; // the shape text of the row shown last
     bool closing_ = false;
 };
 

@@ -34,6 +34,7 @@ using platform::addOption;
 using platform::addReportList;
 using platform::addTextBox;
 using platform::chooseItem;
+using platform::showStoredItem;
 using platform::makeFixedDialog;
 using platform::setColumns;
 using platform::twipsRect;
@@ -45,8 +46,6 @@ namespace {
 const QString Section = QStringLiteral("Stabdard");
 
 // Setting a drop-down list to a text it does not hold.
-constexpr int TextReadOnly = 383;
-
 // List columns after the number, as (field, header key, width in twips).
 struct ListColumn {
     const char* field;
@@ -144,6 +143,7 @@ void frmStabdard::buildControls()
     cmdAdd = addButton(this, QStringLiteral("cmdAdd"), QStringLiteral("新增"), twipsRect(4440, 5880, 1215, 375));
     cmdDelete = addButton(this, QStringLiteral("cmdDelete"), QStringLiteral("删除"), twipsRect(5760, 5880, 1215, 375));
     cmdSave = addButton(this, QStringLiteral("cmdSave"), QStringLiteral("保存"), twipsRect(7080, 5880, 1215, 375));
+    cmdSave->setEnabled(false); // until 新增
     cmdClose = addButton(this, QStringLiteral("cmdClose"), QStringLiteral("关闭"), twipsRect(8400, 5880, 1215, 375));
 }
 
@@ -241,8 +241,12 @@ void frmStabdard::ListView_ItemClick(QTreeWidgetItem* item)
     }
     txtNum->setText(item->text(0));
     txtSatand->setText(item->text(1));
-    const bool modeFound = chooseItem(cmbcontrl, item->text(2));
-    const bool typeFound = chooseItem(cmbType, item->text(3));
+    if (!chooseItem(cmbcontrl, item->text(2))) {
+        // A mode this language does not list: none shown, the layout kept.
+        const QSignalBlocker blockMode(cmbcontrl);
+        cmbcontrl->setCurrentIndex(-1);
+    }
+    showStoredItem(cmbType, item->text(3));
     txtNullsp->setText(item->text(4));
     txtRunsp->setText(item->text(5));
     txtReturnsp->setText(item->text(6));
@@ -252,9 +256,6 @@ void frmStabdard::ListView_ItemClick(QTreeWidgetItem* item)
     txtybzjl->setText(item->text(10));
     txtylzjl->setText(item->text(11));
     chkContinue->setChecked(item->text(12) == QLatin1String("YES"));
-    if (!modeFound || !typeFound) {
-        err.raise(TextReadOnly, QStringLiteral("'Text' property is read-only"));
-    }
 }
 
 void frmStabdard::cmbcontrl_Click()
@@ -308,6 +309,7 @@ void frmStabdard::cmdAdd_Click()
     }
     cmbType->setCurrentIndex(-1);
     cmdAdd->setEnabled(false);
+    cmdSave->setEnabled(true);
 }
 
 bool frmStabdard::isAdding() const
@@ -407,6 +409,7 @@ void frmStabdard::cmdSave_Click()
                              MsgIcon::Critical, QStringLiteral("错误信息"));
     }
     cmdAdd->setEnabled(true);
+    cmdSave->setEnabled(false);
     RefishShow();
 }
 

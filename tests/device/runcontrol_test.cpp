@@ -798,3 +798,29 @@ TEST(LinkLoss, WithoutARunTheMotorStateAndAWaitingReturnAreDroppedAndAParameterR
         EXPECT_TRUE(rig.prompts.calls().empty()) << rig.prompts.messageTexts().join(u'|').toStdString();
     }
 }
+
+TEST(LinkLoss, AStartAfterTheLossIsRefusedAndSendsNothing)
+{
+    for (const bool wasRunning : {true, false}) {
+        SCOPED_TRACE(wasRunning ? "lost in a run" : "lost while idle");
+        LossRig rig;
+        if (wasRunning) {
+            rig.control.startTest();
+            rig.feed(0.5, 1000);
+            ASSERT_TRUE(rig.run.TestRunning);
+        }
+        rig.vanish();
+        ASSERT_FALSE(rig.link.Streaming);
+        const qint32 samples = rig.store.SampleCount;
+        const qsizetype written = rig.fake->writes().size();
+        rig.window.calls.clear();
+
+        rig.control.startTest();
+
+        EXPECT_EQ(rig.prompts.messageTexts(), QStringList{QStringLiteral("No data")});
+        EXPECT_FALSE(rig.run.TestRunning);
+        EXPECT_EQ(rig.store.SampleCount, samples);
+        EXPECT_EQ(rig.fake->writes().size(), written);
+        EXPECT_TRUE(rig.window.calls.isEmpty());
+    }
+}

@@ -300,6 +300,11 @@ TEST_F(RunProgramTest, WindowsThatWouldHoldTheStopAreRefusedDuringARun)
         {"strip 6", [&] { window().picFun_Click(6); }},
         {"F8", [&] { key(Qt::Key_F8); }},
         {"F7", [&] { key(Qt::Key_F7); }},
+        {"menuSysUser", [&] { window().menuEntry(QStringLiteral("menuSysUser"))->trigger(); }},
+        {"menuSysUserLog", [&] { window().menuEntry(QStringLiteral("menuSysUserLog"))->trigger(); }},
+        {"menuToolCom", [&] { window().menuEntry(QStringLiteral("menuToolCom"))->trigger(); }},
+        {"menuToolOPt", [&] { window().menuEntry(QStringLiteral("menuToolOPt"))->trigger(); }},
+        {"menuHelpAbout", [&] { window().menuEntry(QStringLiteral("menuHelpAbout"))->trigger(); }},
     };
     for (const bool running : {true, false}) {
         for (const auto& [name, enter] : entries) {
@@ -322,6 +327,29 @@ TEST_F(RunProgramTest, WindowsThatWouldHoldTheStopAreRefusedDuringARun)
                 }
             }
         }
+    }
+}
+
+TEST_F(RunProgramTest, PrintAndExportCommandsAreRefusedDuringARun)
+{
+    // Each would open a window (print set-up, preview, file choice) over the
+    // run's Stop.
+    const char* names[] = {"menuFilePrintSet", "menuFilePrintSel(0)", "menuFilePrintSel(2)", "menuFileEasyPrint",
+                           "menuFileCustomer", "menuFileOutCustom", "menuFileOut", "menuFileOutMax"};
+    // Exports allowed, so nothing but the run holds them back.
+    program->samples().SampleCount = 20;
+    window().members().QovFileNumer = 1;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        QAction* entry = window().menuEntry(QString::fromLatin1(name));
+        ASSERT_NE(entry, nullptr);
+        prompts.clear();
+        opened.clear();
+        run().TestRunning = true;
+        entry->trigger();
+        run().TestRunning = false;
+        EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
+        EXPECT_EQ(prompts.messageTexts(), QStringList{text("Ctr93")});
     }
 }
 

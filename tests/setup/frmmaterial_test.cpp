@@ -255,20 +255,73 @@ TEST_F(SpecimenWindow, DeleteRemovesTheTypedNumberAndReloadsTheList)
     EXPECT_TRUE(prompts.messages().empty());
 }
 
-TEST_F(SpecimenWindow, ARowWithoutAKnownShapeFillsTheOtherBoxesAndIsReported)
+TEST_F(SpecimenWindow, AStoredTextTheListsLackLeavesThemUnchosenWithoutABox)
 {
-    addSpecimen(5, QStringLiteral("Bar"), QStringLiteral("ISO 6892"), 20, QStringLiteral("圆棒"));
-    db.execute(QStringLiteral("update StuffData set AutoZero='yes'"));
-    frmMaterial w(ctx);
-    w.ComboSpXz->setCurrentIndex(2);
-    w.chkSysZero->setChecked(true);
-    w.Form_Activate();
-    EXPECT_EQ(w.ComboSpXz->currentIndex(), 2);
-    EXPECT_EQ(w.ComboCsBz->currentText(), QStringLiteral("ISO 6892"));
-    EXPECT_EQ(w.txtWidth->text(), QStringLiteral("10"));
-    EXPECT_FALSE(w.chkSysZero->isChecked());
-    ASSERT_EQ(prompts.messages().size(), 1u);
-    EXPECT_TRUE(prompts.messages()[0].text.startsWith(QStringLiteral("lsvSpSZ_ItemClick(383) ")));
+    // Each row is shown after a row whose shape and standard the lists have:
+    // nothing of that choice may stay behind.
+    struct Case {
+        const char* what;
+        const char16_t* shape;
+        const char* standard;
+        bool shapeListed;
+        bool standardListed;
+    };
+    const Case cases[] = {
+        {"a Chinese row opened in English", u"圆棒", "ISO 6892", false, true},
+        {"a shapeless specimen", u"", "ISO 6892", false, true},
+        {"a deleted standard", u"Flat specimen", "Gone", true, false},
+        {"both lists chosen", u"Flat specimen", "GB 228", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.execute(QStringLiteral("delete from StuffData"));
+        addSpecimen(4, QStringLiteral("Known"), QStringLiteral("ISO 6892"), 20, QStringLiteral("Round bar"));
+        addSpecimen(5, QStringLiteral("Bar"), QString::fromLatin1(c.standard), 20, QString::fromUtf16(c.shape));
+        db.execute(QStringLiteral("update StuffData set AutoZero='yes' where StuffID=5"));
+        prompts.clear();
+        frmMaterial w(ctx);
+        w.Form_Activate(); // row 4
+        ASSERT_EQ(w.ComboSpXz->currentText(), QStringLiteral("Round bar"));
+        w.lsvSpSZ_ItemClick(w.lsvSpSZ->topLevelItem(1));
+
+        EXPECT_TRUE(prompts.messages().empty()) << prompts.messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(w.ComboSpXz->currentIndex() >= 0, c.shapeListed);
+        EXPECT_EQ(w.ComboCsBz->currentIndex() >= 0, c.standardListed);
+        if (c.shapeListed) {
+            EXPECT_EQ(w.ComboSpXz->currentText(), QString::fromUtf16(c.shape));
+        }
+        if (c.standardListed) {
+            EXPECT_EQ(w.ComboCsBz->currentText(), QString::fromLatin1(c.standard));
+        }
+        EXPECT_EQ(w.txtMaterialName->text(), QStringLiteral("Bar"));
+        EXPECT_EQ(w.txtWidth->text(), QStringLiteral("10"));
+        EXPECT_FALSE(w.chkSysZero->isChecked()); // "yes" is not "YES"
+    }
+}
+
+TEST_F(SpecimenWindow, ModifyKeepsAStoredShapeTheListLacksUnlessAnotherIsChosen)
+{
+    for (const bool choose : {false, true}) {
+        SCOPED_TRACE(choose ? "a shape chosen" : "none chosen");
+        db.execute(QStringLiteral("delete from StuffData"));
+        addSpecimen(4, QStringLiteral("Known"), QStringLiteral("ISO 6892"), 20, QStringLiteral("Round bar"));
+        addSpecimen(5, QStringLiteral("Bar"), QStringLiteral("ISO 6892"), 20, QStringLiteral(u"圆棒"));
+        prompts.clear();
+        frmMaterial w(ctx);
+        w.Form_Activate();
+        w.lsvSpSZ_ItemClick(w.lsvSpSZ->topLevelItem(1));
+        w.cmdModify_Click();
+        w.txtMaterialName->setText(QStringLiteral("Bar 2"));
+        if (choose) {
+            w.ComboSpXz->setCurrentIndex(2);
+        }
+        w.cmdOk_Click();
+
+        EXPECT_TRUE(prompts.messages().empty()) << prompts.messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(stored(5, "StuffName").toString(), QStringLiteral("Bar 2"));
+        EXPECT_EQ(stored(5, "Shape").toString(), choose ? w.ComboSpXz->itemText(2) : QStringLiteral(u"圆棒"));
+        EXPECT_EQ(stored(4, "Shape").toString(), QStringLiteral("Round bar"));
+    }
 }
 
 TEST(CrossSectionCalculator, WorksOutTheAreaOrNamesTheBoxToFill)

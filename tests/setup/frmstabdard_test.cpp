@@ -281,19 +281,46 @@ TEST_F(StandardWindow, DeleteRemovesTheTypedNumberAndTheListShowsTheTable)
     EXPECT_TRUE(prompts.messages().empty());
 }
 
-TEST_F(StandardWindow, ARowOfAnotherLanguageFillsTheOtherBoxesAndIsReported)
+TEST_F(StandardWindow, ARowOfAnotherLanguageLeavesTheListsUnchosenWithoutABox)
 {
-    addStandard(1, QStringLiteral("Old"), QStringLiteral(u"上升"), QString(), QStringLiteral("5"));
-    db.execute(QStringLiteral("update Stabdard set stcontrl='定位移', stMulTest='yes'"));
+    // Shown after a row whose mode and direction the lists have: nothing of
+    // that choice stays behind.
+    addStandard(1, QStringLiteral("Known"), text("Stabdard", "Ctr27"), QString(), QStringLiteral("7"));
+    addStandard(2, QStringLiteral("Old"), QStringLiteral(u"上升"), QString(), QStringLiteral("5"));
+    db.execute(QStringLiteral("update Stabdard set stcontrl='定位移', stMulTest='yes' where stNum=2"));
     frmStabdard w(ctx);
-    w.Form_Activate();
+    w.Form_Activate(); // row 1
+    ASSERT_GE(w.cmbcontrl->currentIndex(), 0);
+    ASSERT_GE(w.cmbType->currentIndex(), 0);
+    const bool dispEnabled = w.txtdwy->isEnabled();
+
+    w.ListView_ItemClick(w.ListView->topLevelItem(1));
+
+    EXPECT_TRUE(prompts.messages().empty()) << prompts.messageTexts().join(u'|').toStdString();
     EXPECT_EQ(w.txtSatand->text(), QStringLiteral("Old"));
     EXPECT_EQ(w.txtdwy->text(), QStringLiteral("5"));
     EXPECT_EQ(w.cmbcontrl->currentIndex(), -1);
-    EXPECT_FALSE(w.chkContinue->isChecked()); // "yes" is not "YES"
-    ASSERT_EQ(prompts.messages().size(), 1u);
-    EXPECT_TRUE(prompts.messages()[0].text.startsWith(QStringLiteral("ListView_ItemClick(383) ")));
-    EXPECT_EQ(prompts.messages()[0].title, strevant::platform::ErrorScope::title());
+    EXPECT_EQ(w.cmbType->currentIndex(), -1);
+    EXPECT_EQ(w.txtdwy->isEnabled(), dispEnabled); // the layout stays
+    EXPECT_FALSE(w.chkContinue->isChecked());       // "yes" is not "YES"
+}
+
+TEST_F(StandardWindow, SaveIsEnabledOnlyWhileAdding)
+{
+    addStandard(1, QStringLiteral("One"), QStringLiteral("UP"), QString(), QStringLiteral("5"));
+    frmStabdard w(ctx);
+    w.Form_Activate();
+    EXPECT_FALSE(w.cmdSave->isEnabled()); // a shown row cannot be saved over
+    w.cmdAdd_Click();
+    EXPECT_TRUE(w.cmdSave->isEnabled());
+    w.cmdSave_Click(); // refused: the number is empty
+    EXPECT_TRUE(w.cmdSave->isEnabled());
+    typeNewStandard(w, QStringLiteral("4"), QStringLiteral("Four"));
+    prompts.clear();
+    w.cmdSave_Click();
+    EXPECT_TRUE(prompts.messages().empty()) << prompts.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(storedName(4), QStringLiteral("Four"));
+    EXPECT_FALSE(w.cmdSave->isEnabled());
 }
 
 TEST_F(StandardWindow, AutoSaveOptionFollowsAndWritesTheSetting)
