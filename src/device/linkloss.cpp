@@ -50,8 +50,6 @@ void LinkLoss::MSComData_Closed(const QString& reason)
     } else {
         err.attempt([&] { b_.control.cmdStop_Click(); });
     }
-    // No data can come any more: a start is refused until the link is back.
-    b_.link.Streaming = false;
 
     const QString none = noValue();
     for (const Readout readout : {Readout::Data, Readout::Len, Readout::Time}) {
