@@ -755,6 +755,14 @@ TEST(LinkLoss, ARunEndsAsByTheStopKeepsItsSamplesAndTheLossIsToldOnce)
     EXPECT_EQ(rig.alarmLog().size(), 1u);
     EXPECT_EQ(rig.alarmView.rows.size(), 1u);
     EXPECT_EQ(rig.progress.closed, 0);
+
+    // No data can come: a new start is refused and sends nothing.
+    EXPECT_FALSE(rig.link.Streaming);
+    rig.prompts.clear();
+    rig.control.startTest();
+    EXPECT_FALSE(rig.run.TestRunning);
+    EXPECT_TRUE(rig.fake->writes().isEmpty());
+    EXPECT_TRUE(rig.prompts.messageTexts().contains(QStringLiteral("No data")));
 }
 
 TEST(LinkLoss, WithoutARunTheMotorStateAndAWaitingReturnAreDroppedAndAParameterReadEnds)
