@@ -1,0 +1,23 @@
+#include "controller/hardwareform.h"
+
+#include <gtest/gtest.h>
+
+using strevant::controller::HardwareForm;
+
+TEST(HardwareForm, ACombosIndexFollowsItsTextAndItsItems) {
+    HardwareForm form;
+    form.setItems("ComMachine", {"A", "B", "C"});
+    EXPECT_EQ(form.listIndex("ComMachine"), -1);
+    form.setListIndex("ComMachine", 2);
+    EXPECT_EQ(form.comboText("ComMachine"), "C");
+    form.setComboText("ComMachine", "typed");
+    EXPECT_EQ(form.listIndex("ComMachine"), -1);
+    form.setComboText("ComMachine", "B");
+    EXPECT_EQ(form.listIndex("ComMachine"), 1);
+    form.setListIndex("ComMachine", 7);
+    EXPECT_EQ(form.listIndex("ComMachine"), -1);
+    EXPECT_EQ(form.comboText("ComMachine"), "B");
+    EXPECT_EQ(form.text("Text1"), "");
+    form.setText("Text1", " 12 ");
+    EXPECT_EQ(form.text("Text1"), " 12 ");
+}
