@@ -1,5 +1,7 @@
 #include "controller/hardwareform.h"
 
+#include <algorithm>
+
 namespace strevant::controller {
 
 HardwareForm::HardwareForm(QObject* parent) : QObject(parent) {}
@@ -44,6 +46,25 @@ void HardwareForm::setComboText(const QString& combo, const QString& text) {
     c.text = text;
     c.index = c.items.indexOf(text);
     Q_EMIT changed(combo);
+}
+
+bool HardwareForm::isVisible(const QString& control) const { return visible_.value(control, true); }
+
+void HardwareForm::setVisible(const QString& control, bool visible) {
+    if (isVisible(control) == visible) {
+        return;
+    }
+    visible_.insert(control, visible);
+    Q_EMIT changed(control);
+}
+
+void HardwareForm::setProgress(int value) {
+    value = std::clamp(value, 0, 100);
+    if (value == progress_) {
+        return;
+    }
+    progress_ = value;
+    Q_EMIT changed(QString::fromLatin1(ProgressBar));
 }
 
 } // namespace strevant::controller

@@ -27,9 +27,25 @@ public:
     QString comboText(const QString& combo) const;
     void setComboText(const QString& combo, const QString& text);
 
+    // Whether a control is shown (true for a control never set).
+    bool isVisible(const QString& control) const;
+    void setVisible(const QString& control, bool visible);
+
+    // The progress bar qovHard, 0 to 100 (a value outside is taken to the
+    // nearer end). raiseProgress adds 2.
+    static constexpr const char* ProgressBar = "qovHard";
+    int progress() const { return progress_; }
+    void setProgress(int value);
+    void raiseProgress() { setProgress(progress_ + 2); }
+
+    // Asks the window to put the focus in a control.
+    void setFocus(const QString& control) { Q_EMIT focusWanted(control); }
+
 Q_SIGNALS:
-    // One control's content changed (text, items or index).
+    // One control's content changed (text, items, index, visibility; the
+    // progress bar under ProgressBar).
     void changed(const QString& control);
+    void focusWanted(const QString& control);
 
 private:
     struct Combo {
@@ -39,6 +55,8 @@ private:
     };
     QHash<QString, QString> texts_;
     QHash<QString, Combo> combos_;
+    QHash<QString, bool> visible_;
+    int progress_ = 0;
 };
 
 } // namespace strevant::controller

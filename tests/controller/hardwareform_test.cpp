@@ -21,3 +21,21 @@ TEST(HardwareForm, ACombosIndexFollowsItsTextAndItsItems) {
     form.setText("Text1", " 12 ");
     EXPECT_EQ(form.text("Text1"), " 12 ");
 }
+
+TEST(HardwareForm, TheBarStaysWithinItsRangeAndControlsStartShown) {
+    HardwareForm form;
+    QStringList seen;
+    QObject::connect(&form, &HardwareForm::changed, [&](const QString& c) { seen << c; });
+    EXPECT_EQ(form.progress(), 0);
+    form.setProgress(98);
+    form.raiseProgress();
+    EXPECT_EQ(form.progress(), 100);
+    form.raiseProgress();
+    EXPECT_EQ(form.progress(), 100);
+    form.setProgress(-5);
+    EXPECT_EQ(form.progress(), 0);
+    EXPECT_TRUE(form.isVisible("Text23"));
+    form.setVisible("Text23", false);
+    EXPECT_FALSE(form.isVisible("Text23"));
+    EXPECT_EQ(seen, QStringList({"qovHard", "qovHard", "qovHard", "Text23"}));
+}
