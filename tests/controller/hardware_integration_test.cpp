@@ -1,0 +1,257 @@
+// The parameter editor in the program, against the controller simulator on a
+// pseudo-terminal, in real time: the load stops the stream once, a write and
+// a read carry every word of the map, and the exit brings the live values
+// back.
+
+#include "admin/frmlogin.h"
+#include "controller/eepromwords.h"
+#include "controller/hardware.h"
+#include "controller/wordmap.h"
+#include "core/mainwindowport.h"
+#include "core/modudata.h"
+#include "core/modulesub.h"
+#include "device/frames.h"
+#include "mainwindow/frmmain.h"
+#include "mainwindow/mainprogram.h"
+#include "mkdb/dbbuilder.h"
+#include "platform/commport.h"
+#include "platform/prompts.h"
+#include "platform/settingsstore.h"
+#include "support/eventwait.h"
+#include "support/testenv.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+using namespace strevant;
+using mainwindow::MainProgram;
+using strevant::test::PortsVariable;
+using strevant::test::waitFor;
+
+namespace {
+
+// The controller simulator on a pseudo-terminal; ended with the test.
+class Simulator {
+public:
+    explicit Simulator(const QString& recordPath)
+    {
+        process_.setProgram(QStringLiteral(STREVANT_CTRLSIM));
+        process_.setArguments({QStringLiteral("--record"), recordPath, QStringLiteral("--rate"), QStringLiteral("50")});
+        process_.start();
+        if (process_.waitForStarted(5000) && waitFor([&] { return process_.canReadLine(); }, 5000)) {
+            device_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+        }
+    }
+    ~Simulator()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    const QString& device() const { return device_; }
+
+private:
+    QProcess process_;
+    QString device_;
+};
+
+QStringList recordedNotes(const QString& path)
+{
+    QStringList notes;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return notes;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QStringList fields = QString::fromUtf8(line).split(u'\t');
+        if (fields.size() >= 4) {
+            notes << fields[3];
+        }
+    }
+    return notes;
+}
+
+// The EEPROM word requests over the program's port (FuncWriteE2rom sent
+// twice, FuncReadE2rom answered within 200 ms).
+class PortEeprom : public controller::EepromWords {
+public:
+    explicit PortEeprom(platform::CommPort& port) : port_(port) {}
+
+    std::optional<quint16> readWord(qint32 word) override
+    {
+        if (!port_.PortOpen()) {
+            return std::nullopt;
+        }
+        port_.setInBufferCount(0);
+        port_.setRThreshold(0);
+        port_.Output(device::buildRequest162(device::FuncReadE2rom, word));
+        QThread::msleep(200);
+        const QByteArray reply = port_.InputBytes();
+        QThread::msleep(200);
+        if (reply.size() < 13 || reply.at(0) != ':') {
+            return std::nullopt;
+        }
+        return device::parseHexWord(QByteArrayView(reply).sliced(9, 4));
+    }
+
+    bool writeWord(qint32 word, qint32 value) override
+    {
+        if (!port_.PortOpen()) {
+            return false;
+        }
+        const QByteArray frame = device::buildRequest162(device::FuncWriteE2rom, word, qMin(value, 65535));
+        for (int i = 0; i < 2; ++i) {
+            port_.Output(frame);
+            QThread::msleep(200);
+        }
+        return true;
+    }
+
+private:
+    platform::CommPort& port_;
+};
+
+class HardwareIntegration : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString res = test::resourcesDir();
+        for (const char* name : {"lngCH.ini", "lngGB.ini", "lngEN.ini", "ParamInfo.ini", "SetReport.ini"}) {
+            ASSERT_TRUE(QFile::copy(res + QLatin1Char('/') + QLatin1String(name), folder.file(QLatin1String(name))));
+        }
+        tools::createDatabase(folder.file(QStringLiteral("DataBase.dat")), core::databasePassword(settings()),
+                              {res + QStringLiteral("/schema.sql"), res + QStringLiteral("/seed.sql")});
+        settings().write(QStringLiteral("SysConfig"), QStringLiteral("Language"), QStringLiteral("2"));
+    }
+
+    platform::SettingsStore settings() const
+    {
+        return platform::SettingsStore(folder.file(QStringLiteral("config/Strevant.ini")));
+    }
+
+    MainProgram::Options options()
+    {
+        MainProgram::Options o;
+        o.folder = folder.root();
+        o.settingsFile = folder.file(QStringLiteral("config/Strevant.ini"));
+        o.lockFile = lockDir.filePath(QStringLiteral("Strevant.lock"));
+        o.quit = [](int) {};
+        o.showModal = [this](QDialog& dialog) {
+            if (auto* login = dynamic_cast<admin::frmLogIn*>(&dialog)) {
+                const std::size_t before = prompts.calls().size();
+                login->Form_Activate();
+                if (prompts.calls().size() == before) {
+                    login->cmdInputpsd_Click(); // an empty table lets anyone in
+                }
+            }
+        };
+        return o;
+    }
+
+    test::TempFolder folder;
+    QTemporaryDir lockDir;
+    platform::ScriptedPrompts prompts;
+};
+
+} // namespace
+
+TEST_F(HardwareIntegration, LoadWriteReadAndExitAgainstTheSimulator)
+{
+    const QString recordPath = folder.file(QStringLiteral("ctrlsim.record"));
+    Simulator sim(recordPath);
+    ASSERT_TRUE(QFileInfo::exists(sim.device()));
+    const PortsVariable ports(sim.device());
+    auto program = std::make_unique<MainProgram>(prompts, options());
+    ASSERT_TRUE(program->start()) << prompts.messageTexts().join(u'|').toStdString();
+    ASSERT_TRUE(waitFor([&] { return program->link().Streaming && program->link().AwaitingData == 0; }, 40000));
+
+    const auto notesSince = [&](qsizetype from) { return recordedNotes(recordPath).mid(from); };
+    ASSERT_TRUE(waitFor([&] { return !recordedNotes(recordPath).isEmpty(); }, 5000));
+    const qsizetype beforeLoad = recordedNotes(recordPath).size();
+
+    PortEeprom eeprom(program->port());
+    platform::SettingsStore store = settings();
+    controller::HardwareServices services{program->port(), program->controller(), eeprom, program->sub(),
+                                          prompts, store, {}, {}, {}, {}};
+    auto editor = std::make_unique<controller::Hardware>(services);
+    editor->showMaximized();
+    controller::HardwareForm& form = editor->form();
+
+    // The load: one stream stop and nothing else.
+    ASSERT_TRUE(waitFor([&] { return !notesSince(beforeLoad).isEmpty(); }, 3000));
+    EXPECT_EQ(notesSince(beforeLoad).filter(QStringLiteral("stream off")).size(), 1);
+    EXPECT_EQ(notesSince(beforeLoad).filter(QStringLiteral("stream on")).size(), 0);
+
+    // A write at the access level carries every word, each request twice.
+    const std::map<QString, QString> typed{
+        {"Text1", "2000"}, {"Text2", "0.5"}, {"Text3", "500"}, {"Text4", "2"}, {"Text5", "300"}, {"Text6", "1.5"},
+        {"Text7", "0.25"}, {"Text8", "2.5"}, {"Text10", "6"}, {"Text11", "1500"}, {"Text12", "30"},
+        {"Text14", "2"}, {"Text18", "1"}, {"Text38", "12"}};
+    for (const auto& [box, text] : typed) {
+        form.setText(box, text);
+    }
+    const std::map<QString, int> chosen{{"ComMachine", 2}, {"ComAd", 1}, {"LoadGain", 3},
+                                        {"Comchannel2", 4}, {"Comchannel3", 2}, {"AdFilter", 0}};
+    for (const auto& [combo, index] : chosen) {
+        form.setListIndex(combo, index);
+    }
+    form.setText(QStringLiteral("Text23"), QStringLiteral("71803925"));
+    const qsizetype beforeWrite = recordedNotes(recordPath).size();
+    prompts.clear();
+    editor->editor().Command2_Click();
+    EXPECT_EQ(prompts.messageTexts(), QStringList{"ok"});
+    ASSERT_TRUE(waitFor([&] { return notesSince(beforeWrite).size() >= 48; }, 3000));
+    QStringList expectedWrites;
+    for (const qint32 word : controller::writeOrder()) {
+        const auto value = controller::formWord(form, *controller::wordEntry(word));
+        const QString note = QStringLiteral("parameter %1 := %2").arg(word).arg(std::get<qint32>(value));
+        expectedWrites << note << note;
+    }
+    EXPECT_EQ(notesSince(beforeWrite), expectedWrites);
+
+    // Boxes typed over, then the read brings every value back.
+    for (const auto& [box, text] : typed) {
+        form.setText(box, QStringLiteral("9"));
+    }
+    for (const auto& [combo, index] : chosen) {
+        form.setListIndex(combo, 0);
+    }
+    prompts.clear();
+    editor->editor().Read162Data();
+    EXPECT_EQ(prompts.messageTexts(), QStringList{"ok"});
+    for (const auto& [box, text] : typed) {
+        EXPECT_DOUBLE_EQ(form.text(box).toDouble(), text.toDouble()) << box.toStdString();
+    }
+    for (const auto& [combo, index] : chosen) {
+        EXPECT_EQ(form.listIndex(combo), index) << combo.toStdString();
+    }
+    EXPECT_EQ(program->port().RThreshold(), 0);
+
+    // The exit: the stream started twice, the threshold of data frames, and
+    // the live force follows the machine again.
+    const qsizetype beforeExit = recordedNotes(recordPath).size();
+    editor->close();
+    EXPECT_EQ(program->port().RThreshold(), 23);
+    ASSERT_TRUE(waitFor([&] { return notesSince(beforeExit).size() >= 2; }, 3000));
+    EXPECT_EQ(notesSince(beforeExit).mid(0, 2),
+              QStringList({QStringLiteral("memory 0 := 0301: stream on"), QStringLiteral("memory 0 := 0301: stream on")}));
+    mainwindow::FrmMain& window = program->window();
+    const QString before = window.readout(core::MainWindowPort::Readout::Data, 1);
+    program->controller().FrequenceCtl(device::DirectionRise, QStringLiteral("300"));
+    EXPECT_TRUE(waitFor([&] { return window.readout(core::MainWindowPort::Readout::Data, 1) != before; }, 15000));
+    program->controller().FrequenceCtl(device::DirectionStop, QStringLiteral("0"));
+}
