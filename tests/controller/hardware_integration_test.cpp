@@ -20,7 +20,10 @@
 #include "support/eventwait.h"
 #include "support/testenv.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -241,17 +244,45 @@ TEST_F(HardwareIntegration, LoadWriteReadAndExitAgainstTheSimulator)
     }
     EXPECT_EQ(program->port().RThreshold(), 0);
 
-    // The exit: the stream started twice, the threshold of data frames, and
+    // The exit by the close box, then by Command4 after another load: each
+    // starts the stream twice and restores the threshold of data frames, and
     // the live force follows the machine again.
-    const qsizetype beforeExit = recordedNotes(recordPath).size();
-    editor->close();
-    EXPECT_EQ(program->port().RThreshold(), 23);
-    ASSERT_TRUE(waitFor([&] { return notesSince(beforeExit).size() >= 2; }, 3000));
-    EXPECT_EQ(notesSince(beforeExit).mid(0, 2),
-              QStringList({QStringLiteral("memory 0 := 0301: stream on"), QStringLiteral("memory 0 := 0301: stream on")}));
     mainwindow::FrmMain& window = program->window();
-    const QString before = window.readout(core::MainWindowPort::Readout::Data, 1);
-    program->controller().FrequenceCtl(device::DirectionRise, QStringLiteral("300"));
-    EXPECT_TRUE(waitFor([&] { return window.readout(core::MainWindowPort::Readout::Data, 1) != before; }, 15000));
-    program->controller().FrequenceCtl(device::DirectionStop, QStringLiteral("0"));
+    for (const bool byButton : {false, true}) {
+        SCOPED_TRACE(byButton ? "Command4" : "close box");
+        if (byButton) {
+            editor = std::make_unique<controller::Hardware>(services);
+            editor->showMaximized();
+            program->port().setRThreshold(0);
+        }
+        const qsizetype beforeExit = recordedNotes(recordPath).size();
+        if (byButton) {
+            static_cast<QPushButton*>(editor->control(QStringLiteral("Command4")))->click();
+        } else {
+            editor->close();
+        }
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(program->port().RThreshold(), 23);
+        ASSERT_TRUE(waitFor([&] { return notesSince(beforeExit).filter(QStringLiteral("stream on")).size() >= 2; }, 3000));
+        const QStringList exitNotes = notesSince(beforeExit);
+        const qsizetype firstOn = exitNotes.indexOf(QRegularExpression(QStringLiteral(".*stream on")));
+        ASSERT_GE(firstOn, 0);
+        EXPECT_EQ(exitNotes.mid(firstOn, 2),
+                  QStringList({QStringLiteral("memory 0 := 0301: stream on"), QStringLiteral("memory 0 := 0301: stream on")}));
+        const QString before = window.readout(core::MainWindowPort::Readout::Data, 1);
+        program->controller().FrequenceCtl(device::DirectionRise, QStringLiteral("300"));
+        EXPECT_TRUE(waitFor([&] { return window.readout(core::MainWindowPort::Readout::Data, 1) != before; }, 15000));
+        program->controller().FrequenceCtl(device::DirectionStop, QStringLiteral("0"));
+    }
+
+    // Nothing in the main window opens the editor: its write entry stays
+    // disabled and no other window of that kind was made.
+    ASSERT_NE(window.menuEntry(QStringLiteral("writeHard")), nullptr);
+    EXPECT_FALSE(window.menuEntry(QStringLiteral("writeHard"))->isEnabled());
+    window.menuEntry(QStringLiteral("writeHard"))->trigger();
+    int editors = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        editors += dynamic_cast<controller::Hardware*>(w) != nullptr && w != editor.get() ? 1 : 0;
+    }
+    EXPECT_EQ(editors, 0);
 }

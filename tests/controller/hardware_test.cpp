@@ -90,6 +90,7 @@ TEST(HardwareWindow, NoCaptionIsCutInAnyLanguage)
         }
         const QString shots = qEnvironmentVariable("STREVANT_SHOTS");
         if (!shots.isEmpty()) {
+            w.form().setText("Text23", "12345");
             w.showNormal();
             w.resize(platform::twipsRect(0, 0, 13785, 10700).size());
             w.grab().save(QDir(shots).filePath(QStringLiteral("hardware-%1.png").arg(QString::fromLatin1(file).left(5))));
