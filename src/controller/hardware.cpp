@@ -35,10 +35,11 @@ constexpr int BoxHeight = 375;
 constexpr int ComboHeight = 315;
 constexpr int SmallBoxHeight = 315;
 
-// The frames, in the window or in Frame1.
-struct FramePlace {
+// A control with a caption of its own: a frame or a button, in the window
+// ("" as parent) or in a frame.
+struct CaptionedPlace {
     const char* name;
-    const char* parent; // "" for the window
+    const char* parent;
     const char* key;
     int left;
     int top;
@@ -46,7 +47,7 @@ struct FramePlace {
     int height;
 };
 
-constexpr std::array<FramePlace, 5> Frames{{
+constexpr std::array<CaptionedPlace, 5> Frames{{
     {"Frame1", "", "Ctr1", 240, 240, 9735, 10095},
     {"Frame2", "Frame1", "Ctr2", 240, 240, 9255, 3855},
     {"Frame3", "Frame1", "Ctr3", 240, 4200, 9255, 2775},
@@ -94,17 +95,7 @@ constexpr std::array<Place, 37> Controls{{
     {"ComLoadcell", "Frame5", 1200, 6840, 1455, ComboHeight, Kind::Combo},
 }};
 
-struct ButtonPlace {
-    const char* name;
-    const char* parent;
-    const char* key;
-    int left;
-    int top;
-    int width;
-    int height;
-};
-
-constexpr std::array<ButtonPlace, 7> Buttons{{
+constexpr std::array<CaptionedPlace, 7> Buttons{{
     {"Command1", "", "Ctr17", 10200, 8280, 1455, 495},
     {"Command3", "", "Ctr19", 11880, 8280, 1335, 495},
     {"Command2", "", "Ctr18", 10200, 9000, 1455, 495},
@@ -162,7 +153,7 @@ void Hardware::buildControls()
     const auto parentOf = [this](const char* name) {
         return name[0] == '\0' ? static_cast<QWidget*>(this) : controls_.value(latin(name));
     };
-    for (const FramePlace& f : Frames) {
+    for (const CaptionedPlace& f : Frames) {
         controls_.insert(latin(f.name), platform::addFrame(parentOf(f.parent), latin(f.name), QString(),
                                                            platform::twipsRect(f.left, f.top, f.width, f.height)));
     }
@@ -197,7 +188,7 @@ void Hardware::buildControls()
         controls_.insert(latin(label), platform::addLabel(parentOf(p->parent), latin(label), QStringLiteral("kg"),
                                                           platform::twipsRect(UnitLeft, p->top + 30, 500, 300)));
     }
-    for (const ButtonPlace& b : Buttons) {
+    for (const CaptionedPlace& b : Buttons) {
         controls_.insert(latin(b.name), platform::addButton(parentOf(b.parent), latin(b.name), QString(),
                                                             platform::twipsRect(b.left, b.top, b.width, b.height)));
     }
@@ -222,7 +213,7 @@ void Hardware::setCaptions()
         return services_.texts.loadStr(latin(HardwareSection), latin(key));
     };
     setWindowTitle(tr("Ctr24"));
-    for (const FramePlace& f : Frames) {
+    for (const CaptionedPlace& f : Frames) {
         static_cast<QGroupBox*>(controls_.value(latin(f.name)))->setTitle(tr(f.key));
     }
     for (const HardwareEditor::ControlLabel& l : HardwareEditor::controlLabels()) {
@@ -231,7 +222,7 @@ void Hardware::setCaptions()
     for (const auto& unit : Units) {
         static_cast<QLabel*>(controls_.value(latin(unit.first)))->setText(QStringLiteral("kg"));
     }
-    for (const ButtonPlace& b : Buttons) {
+    for (const CaptionedPlace& b : Buttons) {
         static_cast<QPushButton*>(controls_.value(latin(b.name)))->setText(tr(b.key));
     }
 }

@@ -18,6 +18,7 @@
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "support/eventwait.h"
+#include "support/simulator.h"
 #include "support/testenv.h"
 
 #include <QAction>
@@ -39,54 +40,11 @@
 using namespace strevant;
 using mainwindow::MainProgram;
 using strevant::test::PortsVariable;
+using strevant::test::recordedNotes;
+using strevant::test::Simulator;
 using strevant::test::waitFor;
 
 namespace {
-
-// The controller simulator on a pseudo-terminal; ended with the test.
-class Simulator {
-public:
-    explicit Simulator(const QString& recordPath)
-    {
-        process_.setProgram(QStringLiteral(STREVANT_CTRLSIM));
-        process_.setArguments({QStringLiteral("--record"), recordPath, QStringLiteral("--rate"), QStringLiteral("50")});
-        process_.start();
-        if (process_.waitForStarted(5000) && waitFor([&] { return process_.canReadLine(); }, 5000)) {
-            device_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
-        }
-    }
-    ~Simulator()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    Simulator(const Simulator&) = delete;
-    Simulator& operator=(const Simulator&) = delete;
-
-    const QString& device() const { return device_; }
-
-private:
-    QProcess process_;
-    QString device_;
-};
-
-QStringList recordedNotes(const QString& path)
-{
-    QStringList notes;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return notes;
-    }
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const QStringList fields = QString::fromUtf8(line).split(u'\t');
-        if (fields.size() >= 4) {
-            notes << fields[3];
-        }
-    }
-    return notes;
-}
 
 // The EEPROM word requests over the program's port (FuncWriteE2rom sent
 // twice, FuncReadE2rom answered within 200 ms).
@@ -175,7 +133,7 @@ protected:
 TEST_F(HardwareIntegration, LoadWriteReadAndExitAgainstTheSimulator)
 {
     const QString recordPath = folder.file(QStringLiteral("ctrlsim.record"));
-    Simulator sim(recordPath);
+    Simulator sim(QStringLiteral(STREVANT_CTRLSIM), recordPath);
     ASSERT_TRUE(QFileInfo::exists(sim.device()));
     const PortsVariable ports(sim.device());
     auto program = std::make_unique<MainProgram>(prompts, options());
