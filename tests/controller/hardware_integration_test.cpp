@@ -4,7 +4,7 @@
 // back.
 
 #include "admin/frmlogin.h"
-#include "controller/eepromwords.h"
+#include "controller/hardwarewiring.h"
 #include "controller/hardware.h"
 #include "controller/wordmap.h"
 #include "core/mainwindowport.h"
@@ -30,7 +30,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -45,46 +44,6 @@ using strevant::test::Simulator;
 using strevant::test::waitFor;
 
 namespace {
-
-// The EEPROM word requests over the program's port (FuncWriteE2rom sent
-// twice, FuncReadE2rom answered within 200 ms).
-class PortEeprom : public controller::EepromWords {
-public:
-    explicit PortEeprom(platform::CommPort& port) : port_(port) {}
-
-    std::optional<quint16> readWord(qint32 word) override
-    {
-        if (!port_.PortOpen()) {
-            return std::nullopt;
-        }
-        port_.setInBufferCount(0);
-        port_.setRThreshold(0);
-        port_.Output(device::buildRequest162(device::FuncReadE2rom, word));
-        QThread::msleep(200);
-        const QByteArray reply = port_.InputBytes();
-        QThread::msleep(200);
-        if (reply.size() < 13 || reply.at(0) != ':') {
-            return std::nullopt;
-        }
-        return device::parseHexWord(QByteArrayView(reply).sliced(9, 4));
-    }
-
-    bool writeWord(qint32 word, qint32 value) override
-    {
-        if (!port_.PortOpen()) {
-            return false;
-        }
-        const QByteArray frame = device::buildRequest162(device::FuncWriteE2rom, word, qMin(value, 65535));
-        for (int i = 0; i < 2; ++i) {
-            port_.Output(frame);
-            QThread::msleep(200);
-        }
-        return true;
-    }
-
-private:
-    platform::CommPort& port_;
-};
 
 class HardwareIntegration : public ::testing::Test {
 protected:
@@ -144,10 +103,10 @@ TEST_F(HardwareIntegration, LoadWriteReadAndExitAgainstTheSimulator)
     ASSERT_TRUE(waitFor([&] { return !recordedNotes(recordPath).isEmpty(); }, 5000));
     const qsizetype beforeLoad = recordedNotes(recordPath).size();
 
-    PortEeprom eeprom(program->port());
-    platform::SettingsStore store = settings();
-    controller::HardwareServices services{program->port(), program->controller(), eeprom, program->sub(),
-                                          prompts, store, {}, {}, {}, {}};
+    controller::SenderWords words(program->e2romSenders(), program->port());
+    const controller::HardwareServices services =
+        controller::hardwareServices(program->port(), program->controller(), words, program->folder(),
+                                     program->sub(), prompts, program->settings());
     auto editor = std::make_unique<controller::Hardware>(services);
     editor->showMaximized();
     controller::HardwareForm& form = editor->form();

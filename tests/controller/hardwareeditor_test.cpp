@@ -1,6 +1,8 @@
 // The parameter editor without its window: load, limits, exit, and the word
 // map's read, access gate and write over an in-memory EEPROM.
 
+#include "controller/e2romsenders.h"
+#include "controller/hardwarewiring.h"
 #include "controller/wordmap.h"
 #include "support/testenv.h"
 #include "editorrig.h"
@@ -487,4 +489,35 @@ TEST(HardwareEditor, AWriteThenAReadRoundTripsEveryWord)
     rig.form.setText("Text23", "71803925");
     rig.editor->Command2_Click();
     EXPECT_EQ(rig.eeprom->writes, written);
+}
+
+// ---------------------------------------------------------------------------
+// The word map's requests through the program's EEPROM senders
+
+TEST(SenderWords, ReadsAndWritesOneWordPerRequest)
+{
+    EditorRig rig;
+    controller::E2romSenders senders(*rig.port, rig.texts, rig.prompts, [](int) {});
+    controller::SenderWords words(senders, *rig.port);
+    QByteArray reply;
+    rig.fake->setOnWrite([&](const QString&, const QByteArray& frame) {
+        if (frame.mid(3, 2) == device::FuncReadE2rom) {
+            rig.fake->feed(reply, true);
+        }
+    });
+    reply = device::buildReply162(device::FuncReadE2rom, 4, "03e8");
+    EXPECT_EQ(words.readWord(4), std::optional<quint16>(1000));
+    reply = ":0123";
+    EXPECT_EQ(words.readWord(4), std::nullopt);
+    EXPECT_TRUE(words.writeWord(4, 1000));
+    EXPECT_EQ(rig.fake->writes().last(), device::buildRequest162(device::FuncWriteE2rom, 4, 1000));
+
+    // A port that closes while the word goes out: not sent.
+    rig.fake->failNextWrite();
+    EXPECT_FALSE(words.writeWord(8, 1000));
+    EXPECT_FALSE(rig.port->PortOpen());
+    EXPECT_FALSE(words.writeWord(8, 1000));
+    rig.prompts.clear();
+    EXPECT_EQ(words.readWord(8), std::nullopt);
+    EXPECT_EQ(rig.prompts.messageTexts(), QStringList{rig.text("Ctr36")});
 }
