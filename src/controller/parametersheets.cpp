@@ -69,7 +69,7 @@ QString signedText(qint32 value)
     return value < 0 ? QString::number(value) : QLatin1Char(' ') + QString::number(value);
 }
 
-QString ParameterSheets::Hareware_file(platform::xlsx::Worksheet& sheet, platform::Prompts& prompts) const
+QString ParameterSheets::writeHardwareSheet(platform::xlsx::Worksheet& sheet, platform::Prompts& prompts) const
 {
     const Words words(s_.block.ParamBuffer, prompts);
     const bool hexChannels = words.channelsAsHexText();
@@ -139,7 +139,7 @@ QString ParameterSheets::Hareware_file(platform::xlsx::Worksheet& sheet, platfor
     return QString::fromLatin1(HardwareSaveName);
 }
 
-QString ParameterSheets::ReadHard_file(platform::xlsx::Worksheet& sheet, platform::Prompts& prompts) const
+QString ParameterSheets::writeWordSheet(platform::xlsx::Worksheet& sheet, platform::Prompts& prompts) const
 {
     const Words words(s_.block.ParamBuffer, prompts);
     const qint16 marker = vb::CInt(double(words.hexAt(device::para::FormatMarker)));
@@ -150,6 +150,34 @@ QString ParameterSheets::ReadHard_file(platform::xlsx::Worksheet& sheet, platfor
         sheet.setNumber(n, 2, binary ? words.binaryAt(index) : words.hexAt(index));
     }
     return signedText(words.hexAt(device::para::CustomerNo));
+}
+
+excel::Export ParameterSheetCommands::hardwareExport() const
+{
+    excel::Export e;
+    e.row = excel::ExportRows::parameterSheet();
+    e.name = QStringLiteral("Hareware_file");
+    e.work = [this](excel::ExportRun& run) { return sheets_.writeHardwareSheet(run.sheet(), run.prompts()); };
+    return e;
+}
+
+excel::Export ParameterSheetCommands::wordExport() const
+{
+    excel::Export e;
+    e.row = excel::ExportRows::parameterWords();
+    e.name = QStringLiteral("ReadHard_file");
+    e.work = [this](excel::ExportRun& run) { return sheets_.writeWordSheet(run.sheet(), run.prompts()); };
+    return e;
+}
+
+void ParameterSheetCommands::Hareware_file()
+{
+    frame_.run(hardwareExport());
+}
+
+void ParameterSheetCommands::ReadHard_file()
+{
+    frame_.run(wordExport());
 }
 
 } // namespace strevant::controller

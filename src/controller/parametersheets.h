@@ -6,6 +6,7 @@
 // the workbook is saved under; the workbook frame does the rest.
 
 #include "device/paramblock.h"
+#include "excel/exportframe.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -47,7 +48,7 @@ public:
     // denominator (11, or 6 for 0 / 0) or a capacity product outside 32 bits
     // (6) throws VbException at its row, the label already written. Returns
     // the save name "20088888".
-    QString Hareware_file(platform::xlsx::Worksheet& sheet, platform::Prompts& prompts) const;
+    QString writeHardwareSheet(platform::xlsx::Worksheet& sheet, platform::Prompts& prompts) const;
 
     // The word sheet: row n (1 to 135) holds n + 39 in column A and the word
     // of relative address 5 (n - 1) in column B: rows 1-72 (the load-channel
@@ -56,10 +57,32 @@ public:
     // outside the 16-bit signed range throws 6 before any cell is written.
     // Returns the save name: CustomerNo with a leading blank (" 4660"), or
     // its minus sign.
-    QString ReadHard_file(platform::xlsx::Worksheet& sheet, platform::Prompts& prompts) const;
+    QString writeWordSheet(platform::xlsx::Worksheet& sheet, platform::Prompts& prompts) const;
 
 private:
     const ParameterSheetSource s_;
+};
+
+// The System menu's "硬件参数" and "硬件参数（读）": the two sheets in the
+// workbook frame (no gate, no progress window, "Sheet1" reopened, receive
+// resumed with 23).
+class ParameterSheetCommands {
+public:
+    ParameterSheetCommands(excel::ExportFrame& frame, const ParameterSheetSource& source)
+        : frame_(frame), sheets_(source)
+    {
+    }
+
+    void Hareware_file();
+    void ReadHard_file();
+
+    // The exports as the frame runs them.
+    excel::Export hardwareExport() const;
+    excel::Export wordExport() const;
+
+private:
+    excel::ExportFrame& frame_;
+    ParameterSheets sheets_;
 };
 
 // A number as text with its first character kept for the sign: a blank

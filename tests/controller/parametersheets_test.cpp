@@ -148,7 +148,7 @@ TEST(ParameterSheet, ListsTheBlockTheSerialSettingsAndTheValuesOfTheMoment)
 
     Workbook wb = Workbook::open(markedTemplate(folder, ParameterSheets::HardwareTemplate));
     Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
-    const QString name = m.sheets().Hareware_file(ws, m.prompts);
+    const QString name = m.sheets().writeHardwareSheet(ws, m.prompts);
     EXPECT_EQ(name, QStringLiteral("20088888"));
     wb.saveAs(folder.file(name + QStringLiteral(".xlsx")));
     EXPECT_TRUE(m.prompts.calls().empty());
@@ -201,7 +201,7 @@ TEST(ParameterSheet, TakesTheStandardsTargetsInKilogramsAndTheSpeedAsStored)
     m.standard.StdDispTarget = 12.25f;
     Workbook wb = Workbook::open(templatePath(ParameterSheets::HardwareTemplate));
     Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
-    m.sheets().Hareware_file(ws, m.prompts);
+    m.sheets().writeHardwareSheet(ws, m.prompts);
     EXPECT_EQ(ws.value(53, 2).number, double(50.5f));
     EXPECT_EQ(ws.value(54, 2).number, double(98.065f) / 9.8065);
     EXPECT_EQ(ws.value(55, 2).number, 12.25);
@@ -235,7 +235,7 @@ TEST(ParameterSheet, ReadsTheChannelWordsAsHexadecimalTextUnderMarker601)
     }
     Workbook wb = Workbook::open(templatePath(ParameterSheets::HardwareTemplate));
     Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
-    m.sheets().Hareware_file(ws, m.prompts);
+    m.sheets().writeHardwareSheet(ws, m.prompts);
     EXPECT_EQ(ws.value(1, 2).number, 1000);
     EXPECT_EQ(ws.value(4, 2).number, 100);
     EXPECT_EQ(ws.value(5, 2).number, 1.5);
@@ -290,7 +290,7 @@ TEST(ParameterSheet, StopsAtTheFirstFailingRow)
         c.block(m);
         Workbook wb = Workbook::open(templatePath(ParameterSheets::HardwareTemplate));
         Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
-        EXPECT_EQ(failureOf([&] { m.sheets().Hareware_file(ws, m.prompts); }), c.failure);
+        EXPECT_EQ(failureOf([&] { m.sheets().writeHardwareSheet(ws, m.prompts); }), c.failure);
         EXPECT_EQ(ws.value(c.lastLabel, 1).type, CellType::Text);
         EXPECT_EQ(ws.value(c.lastLabel, 2).type, CellType::Empty);
         if (c.lastValue > 0) {
@@ -305,7 +305,7 @@ TEST(ParameterSheet, StopsAtTheFirstFailingRow)
     Machine zero;
     Workbook wb = Workbook::open(templatePath(ParameterSheets::HardwareTemplate));
     Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
-    failureOf([&] { zero.sheets().Hareware_file(ws, zero.prompts); });
+    failureOf([&] { zero.sheets().writeHardwareSheet(ws, zero.prompts); });
     for (int row = 1; row <= 4; ++row) {
         EXPECT_EQ(ws.value(row, 2).number, 0);
         EXPECT_EQ(ws.value(row, 2).type, CellType::Number);
@@ -342,7 +342,7 @@ TEST(WordSheet, ListsEveryWordInTheEncodingTheMarkerTells)
 
         Workbook wb = Workbook::open(markedTemplate(folder, ParameterSheets::WordTemplate));
         Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
-        const QString name = m.sheets().ReadHard_file(ws, m.prompts);
+        const QString name = m.sheets().writeWordSheet(ws, m.prompts);
         EXPECT_EQ(name, QStringLiteral(" 4660"));
         wb.saveAs(folder.file(QStringLiteral("excel.xlsx")));
         EXPECT_TRUE(m.prompts.calls().empty());
@@ -378,7 +378,7 @@ TEST(WordSheet, NamesTheWorkbookAfterTheCustomerNumberWithItsSignPlace)
         m.hex(570, word);
         Workbook wb = Workbook::open(templatePath(ParameterSheets::WordTemplate));
         Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
-        EXPECT_EQ(m.sheets().ReadHard_file(ws, m.prompts), name) << word;
+        EXPECT_EQ(m.sheets().writeWordSheet(ws, m.prompts), name) << word;
     }
 }
 
@@ -394,14 +394,14 @@ TEST(WordSheet, AMarkerBeyondSixteenBitsFailsBeforeAnyRow)
         block(m);
         Workbook wb = Workbook::open(templatePath(ParameterSheets::WordTemplate));
         Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
-        EXPECT_EQ(failureOf([&] { m.sheets().ReadHard_file(ws, m.prompts); }), platform::vberr::Overflow);
+        EXPECT_EQ(failureOf([&] { m.sheets().writeWordSheet(ws, m.prompts); }), platform::vberr::Overflow);
         EXPECT_EQ(ws.value(1, 1).type, CellType::Empty);
     }
     Machine m;
     m.hex(575, "7FFF");
     Workbook wb = Workbook::open(templatePath(ParameterSheets::WordTemplate));
     Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
-    EXPECT_EQ(failureOf([&] { m.sheets().ReadHard_file(ws, m.prompts); }), 0);
+    EXPECT_EQ(failureOf([&] { m.sheets().writeWordSheet(ws, m.prompts); }), 0);
     EXPECT_EQ(ws.value(116, 2).number, 32767);
 }
 
