@@ -1,6 +1,7 @@
 #include "controller/parametersheets.h"
 
 #include "core/appstate.h"
+#include "device/dataframe.h"
 #include "platform/vb.h"
 #include "platform/vberrors.h"
 #include "platform/workbook.h"
@@ -19,8 +20,6 @@ constexpr qint32 LastChannelWord = 355;
 constexpr int WordRows = 135;
 constexpr int ChannelWordRows = 72;
 constexpr int LabelOffset = 39;
-// kg per N as the link converts capacities.
-constexpr double KgForce = 9.8065;
 
 // The ParamBuffer index of relative address r.
 qint16 indexOfRelative(qint32 r)
@@ -131,9 +130,9 @@ QString ParameterSheets::writeHardwareSheet(platform::xlsx::Worksheet& sheet, pl
     putText(47, QStringLiteral(u"奇偶校验位"), QStringLiteral("None"));
     putText(48, QStringLiteral(u"停止位"), QStringLiteral("1"));
     put(50, QStringLiteral(u"客户编号"), [&] { return words.hex(570); });
-    put(52, QStringLiteral(u"最大力值(kg)"), [&] { return double(s_.loadCell.FullScaleForce) / KgForce; });
+    put(52, QStringLiteral(u"最大力值(kg)"), [&] { return double(s_.loadCell.FullScaleForce) / device::KgfFactor; });
     put(53, QStringLiteral(u"测试速度"), [&] { return s_.standard.StdRunSpeed; });
-    put(54, QStringLiteral(u"定荷重(kg)"), [&] { return double(s_.standard.StdForceTarget) / KgForce; });
+    put(54, QStringLiteral(u"定荷重(kg)"), [&] { return double(s_.standard.StdForceTarget) / device::KgfFactor; });
     put(55, QStringLiteral(u"定位移"), [&] { return s_.standard.StdDispTarget; });
     put(56, QStringLiteral(u"断点比例"), [&] { return float(s_.loadCell.BreakPointPermille); });
     return QString::fromLatin1(HardwareSaveName);
