@@ -1,6 +1,7 @@
 #include "mainwindow/resultfilecommands.h"
 
 #include "core/units.h"
+#include "excel/currenttest.h"
 #include "mainwindow/admincommands.h"
 #include "mainwindow/chart/charttabstrip.h"
 #include "mainwindow/chart/chartsurface.h"
@@ -133,6 +134,13 @@ void ResultFileCommands::menuFileCustomer_Click()
 void ResultFileCommands::menuFileOutCustom_Click()
 {
     p_.special.menuFileOutCustom_Click();
+}
+
+void ResultFileCommands::exportCurrentTest()
+{
+    if (p_.currentTest != nullptr) {
+        p_.currentTest->menuFileOut_Click();
+    }
 }
 
 void VaskoFields::setField276(const QString& text)
