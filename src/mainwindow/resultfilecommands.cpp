@@ -1,6 +1,8 @@
 #include "mainwindow/resultfilecommands.h"
 
+#include "controller/parametersheets.h"
 #include "core/units.h"
+#include "excel/currenttest.h"
 #include "mainwindow/admincommands.h"
 #include "mainwindow/chart/charttabstrip.h"
 #include "mainwindow/chart/chartsurface.h"
@@ -133,6 +135,27 @@ void ResultFileCommands::menuFileCustomer_Click()
 void ResultFileCommands::menuFileOutCustom_Click()
 {
     p_.special.menuFileOutCustom_Click();
+}
+
+void ResultFileCommands::ReadHard_file()
+{
+    if (p_.parameterSheets != nullptr) {
+        p_.parameterSheets->ReadHard_file();
+    }
+}
+
+void ResultFileCommands::Hareware_file()
+{
+    if (p_.parameterSheets != nullptr) {
+        p_.parameterSheets->Hareware_file();
+    }
+}
+
+void ResultFileCommands::exportCurrentTest()
+{
+    if (p_.currentTest != nullptr) {
+        p_.currentTest->menuFileOut_Click();
+    }
 }
 
 void VaskoFields::setField276(const QString& text)

@@ -32,6 +32,14 @@ class SpecialReportCommand;
 class VaskoInstance;
 } // namespace strevant::specialreport
 
+namespace strevant::controller {
+class ParameterSheetCommands;
+}
+
+namespace strevant::excel {
+class CurrentTestExport;
+}
+
 namespace strevant::mainwindow {
 
 class AdminCommands;
@@ -124,6 +132,8 @@ public:
         reports::PrintCommands& print;
         specialreport::SpecialReportCommand& special;
         AdminCommands* admin = nullptr;
+        controller::ParameterSheetCommands* parameterSheets = nullptr;
+        excel::CurrentTestExport* currentTest = nullptr;
     };
 
     explicit ResultFileCommands(const Parts& parts) : p_(parts) {}
@@ -146,6 +156,9 @@ public:
     void menuFileEasyPrint_Click() override;
     void menuFileCustomer_Click() override;
     void menuFileOutCustom_Click() override;
+    void ReadHard_file() override;
+    void Hareware_file() override;
+    void exportCurrentTest() override;
 
 private:
     Parts p_;
