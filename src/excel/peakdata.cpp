@@ -60,7 +60,22 @@ void copyValue(Worksheet& to, int row, int column, const CellValue& v)
 
 } // namespace
 
-bool PeakDataWorkbook::gates() const
+void PeakDataExport::QovExcelmenuFileOut_file()
+{
+    frame_.run(makeExport());
+}
+
+Export PeakDataExport::makeExport()
+{
+    Export e;
+    e.row = ExportRows::peakData();
+    e.name = QStringLiteral("QovExcelmenuFileOut_file");
+    e.gatesBeforePause = [this](ExportRun&) { return gates(); };
+    e.work = [this](ExportRun& run) { return work(run.workbook(), run.sheet()); };
+    return e;
+}
+
+bool PeakDataExport::gates() const
 {
     const QString title = b_.sub.loadStr(QStringLiteral("system"), QStringLiteral("Hintinfo"));
     if (b_.SampleCount <= 2) {
@@ -76,7 +91,7 @@ bool PeakDataWorkbook::gates() const
     return true;
 }
 
-int PeakDataWorkbook::fillSheet1(Worksheet& s) const
+int PeakDataExport::fillSheet1(Worksheet& s) const
 {
     const Range all = Range::allColumns();
     const Range a1 = Range::cell(1, ColA);
@@ -118,7 +133,7 @@ int PeakDataWorkbook::fillSheet1(Worksheet& s) const
     return written;
 }
 
-void PeakDataWorkbook::QovExcelData(const platform::xlsx::Workbook& book, int n) const
+void PeakDataExport::QovExcelData(const platform::xlsx::Workbook& book, int n) const
 {
     ErrorScope err(b_.prompts, QStringLiteral("QovExcelData"));
     const Worksheet sheet1 = book.sheet(QStringLiteral("Sheet1"));
@@ -191,21 +206,21 @@ void PeakDataWorkbook::QovExcelData(const platform::xlsx::Workbook& book, int n)
     }
 }
 
-QString PeakDataWorkbook::saveName(const CellValue& value)
+QString PeakDataExport::saveName(const CellValue& value)
 {
     double x = 0;
     if (value.type == CellType::Number) {
         x = value.number;
     } else if (value.type == CellType::Text) {
         x = vb::CDbl(value.text);
-    } else {
+    } else if (value.type != CellType::Empty) {
         throw VbException(vberr::TypeMismatch);
     }
     const QString digits = vb::CStr(x, vb::DecimalSign::Point);
     return x < 0 ? digits : QLatin1Char(' ') + digits;
 }
 
-QString PeakDataWorkbook::work(platform::xlsx::Workbook& book, Worksheet& sheet1) const
+QString PeakDataExport::work(platform::xlsx::Workbook& book, Worksheet& sheet1) const
 {
     const int n = fillSheet1(sheet1);
     QovExcelData(book, n);

@@ -4,6 +4,7 @@
 // max.xlsx, numbered again on "Sheet2" and "Sheet3" with their average,
 // maximum and minimum, saved under the first test's stamp.
 
+#include "excel/exportframe.h"
 #include "platform/workbook.h"
 
 #include <QString>
@@ -33,14 +34,21 @@ struct PeakDataBindings {
     platform::Prompts& prompts;
 };
 
-class PeakDataWorkbook {
+class PeakDataExport {
 public:
     // The code of the rows exported, matched exactly.
     static constexpr const char* PeakCode = "F";
     static constexpr int FirstPeakRow = 9;   // "Sheet1" rows of the peaks
     static constexpr int FirstListedRow = 13; // "Sheet2"/"Sheet3" numbered rows
 
-    explicit PeakDataWorkbook(const PeakDataBindings& bindings) : b_(bindings) {}
+    PeakDataExport(ExportFrame& frame, const PeakDataBindings& bindings) : frame_(frame), b_(bindings) {}
+
+    // QovExcelmenuFileOut_file: the export in the frame.
+    void QovExcelmenuFileOut_file();
+
+    // The export as the frame runs it: gates before the receive pause, no
+    // progress window, reopened at "Sheet2".
+    Export makeExport();
 
     // Before the receive pause: too few samples ("system"/"DataErr ") or
     // the shown test not saved ("Main"/"Ctr80"). False ends the export with
@@ -62,11 +70,13 @@ public:
     // under "QovExcelData" and never reaches the caller.
     void QovExcelData(const platform::xlsx::Workbook& book, int n) const;
 
-    // The save name of a cell value: a number, or a text that reads as one,
-    // as its decimal text after a blank (or "-"); anything else throws 13.
+    // The save name of a cell value: a number (empty as 0), or a text that
+    // reads as one, as its decimal text after a blank (or "-"); anything
+    // else throws 13.
     static QString saveName(const platform::xlsx::CellValue& value);
 
 private:
+    ExportFrame& frame_;
     PeakDataBindings b_;
 };
 

@@ -1,15 +1,9 @@
 #include "excel/peakdata.h"
 
-#include "core/language.h"
-#include "core/modulesub.h"
-#include "platform/programfolder.h"
-#include "platform/prompts.h"
-#include "platform/settingsstore.h"
 #include "platform/vberrors.h"
 #include "results/resultlist.h"
 
-#include "support/openpyxl.h"
-#include "support/testenv.h"
+#include "excelfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +20,7 @@ using platform::xlsx::CellValue;
 using platform::xlsx::Workbook;
 using platform::xlsx::Worksheet;
 using test::readWorkbook;
-using test::TempFolder;
+namespace vberr = platform::vberr;
 
 namespace {
 
@@ -66,19 +60,11 @@ QString cell(const QJsonObject& book, const char* sheet, const QString& ref)
 QString num(double value) { return QStringLiteral("n:") + QString::number(value, 'g', 17); }
 QString str(const char* text) { return QStringLiteral("s:") + QString::fromUtf8(text); }
 
-class PeakData : public ::testing::Test {
+const QString Stamp = QStringLiteral("20240101120000");
+
+class PeakData : public test::ExcelFixture {
 protected:
-    PeakData()
-    {
-        for (const char* f : {"lngCH.ini", "lngEN.ini", "lngGB.ini"}) {
-            QFile::copy(test::resourcesDir() + u'/' + QString::fromLatin1(f), folder.file(QString::fromLatin1(f)));
-        }
-        language.LangIndex = 2;
-        language.LangFilePath = folder.file(core::languageFileName(2));
-        QFile::copy(QStringLiteral(STREVANT_TEMPLATE_DIR "/max.xlsx"), folder.file(QStringLiteral("max.xlsx")));
-        QDir(folder.root()).mkdir(QStringLiteral("excel"));
-        settings.write(QStringLiteral("Settings"), QStringLiteral("CoName"), QStringLiteral("Acme Lab"));
-    }
+    PeakData() { settings.write(QStringLiteral("Settings"), QStringLiteral("CoName"), QStringLiteral("Acme Lab")); }
 
     struct Result {
         QString item;
@@ -94,7 +80,7 @@ protected:
         }
     }
     // Six results, the peak force among them.
-    std::vector<Result> sixResults(const QString& peak)
+    static std::vector<Result> sixResults(const QString& peak)
     {
         return {{QStringLiteral("拉伸强度(MPa)"), QStringLiteral("S"), QStringLiteral("12.300")},
                 {QStringLiteral("最大力(N)"), QStringLiteral("F"), peak},
@@ -121,24 +107,18 @@ protected:
         if (number != 0) {
             return {};
         }
-        const QString path = folder.file(QStringLiteral("excel/") + saveName + QStringLiteral(".xlsx"));
+        const QString path = excelFile(saveName + QStringLiteral(".xlsx"));
         book.saveAs(path);
         return readWorkbook(path);
     }
 
-    TempFolder folder;
-    platform::ProgramFolder program{folder.root()};
-    core::LanguageState language;
-    platform::ScriptedPrompts prompts;
-    core::ModuleSub sub{program, language, prompts};
-    platform::SettingsStore settings{folder.file(QStringLiteral("config/Strevant.ini"))};
     results::ResultListStandIn list;
     qint32 SampleCount = 500;
     bool DataSaved = true;
-    excel::PeakDataWorkbook exporter{excel::PeakDataBindings{list, SampleCount, DataSaved, sub, settings, prompts}};
+    excel::PeakDataExport exporter{frame,
+                                   excel::PeakDataBindings{list, SampleCount, DataSaved, sub, settings, prompts}};
 };
 
-const QString Stamp = QStringLiteral("20240101120000");
 
 } // namespace
 
@@ -321,14 +301,14 @@ TEST_F(PeakData, SaveNameOfTheStampCell)
         {{CellType::Number, 0, {}}, QStringLiteral(" 0")},
         {{CellType::Number, 1e15, {}}, QStringLiteral(" 1E+15")},
         {{CellType::Text, 0, QStringLiteral("最大力(N)")}, {}},
-        {{CellType::Empty, 0, {}}, {}},
+        {{CellType::Empty, 0, {}}, QStringLiteral(" 0")},
         {{CellType::Error, 0, QStringLiteral("#N/A")}, {}},
     };
     LocaleGuard guard(QLocale(QLocale::German));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         QString name;
-        const int error = errorNumberOf([&] { name = excel::PeakDataWorkbook::saveName(c.value); });
+        const int error = errorNumberOf([&] { name = excel::PeakDataExport::saveName(c.value); });
         if (c.name.isEmpty()) {
             EXPECT_EQ(error, platform::vberr::TypeMismatch);
         } else {
@@ -383,5 +363,113 @@ TEST_F(PeakData, GatesBeforeThePause)
         EXPECT_EQ(m.text, sub.loadStr(QString::fromLatin1(c.section), QString::fromLatin1(c.key)));
         EXPECT_EQ(m.icon, c.icon);
         EXPECT_EQ(m.title, sub.loadStr(QStringLiteral("system"), QStringLiteral("Hintinfo")));
+    }
+}
+
+// Through the frame: gates before the pause, the work, saved under the stamp
+// with its leading blank, reopened and shown, the receive back at 23.
+TEST_F(PeakData, FrameRunSavesUnderTheStampAndResumesTheReceive)
+{
+    reopened(1, Stamp, sixResults(QStringLiteral("1234.500")));
+    reopened(2, QStringLiteral("20240101130000"), sixResults(QStringLiteral("1250.250")));
+    exporter.QovExcelmenuFileOut_file();
+
+    EXPECT_EQ(frame.lastOutcome(), excel::ExportOutcome::Done);
+    EXPECT_TRUE(prompts.messages().empty()) << prompts.messageTexts().join(u'|').toStdString();
+    const QString saved = excelFile(u' ' + Stamp + QStringLiteral(".xlsx"));
+    EXPECT_EQ(openedDocuments(), QStringList{saved});
+    EXPECT_EQ(receive.calls, (QStringList{QStringLiteral("InBufferCount=0"), QStringLiteral("RThreshold=0"),
+                                          QStringLiteral("InBufferCount=0"), QStringLiteral("RThreshold=23")}));
+    EXPECT_TRUE(progress.calls.isEmpty());
+    EXPECT_EQ(pointer.pointers, (QList<int>{excel::MousePointer::Hourglass, excel::MousePointer::Default}));
+    const QJsonObject book = readWorkbook(saved);
+    EXPECT_EQ(book["title"].toString(), testStandard);
+    EXPECT_EQ(book["subject"].toString(), testName);
+    EXPECT_EQ(cell(book, "Sheet1", "B3"), num(14));
+    EXPECT_EQ(cell(book, "Sheet2", "B16"), num(1250.25));
+    EXPECT_EQ(cell(book, "Sheet3", "D2"), num(1234.5));
+    EXPECT_EQ(book["order"].toArray().size(), 3);
+
+    // A statistics failure shows its own box only; the workbook is saved.
+    prompts.clear();
+    QFile::remove(saved);
+    list.rows.clear();
+    reopened(1, Stamp, {{QStringLiteral("伸长率%"), QStringLiteral("E"), QStringLiteral("5.000")}});
+    exporter.QovExcelmenuFileOut_file();
+    EXPECT_EQ(frame.lastOutcome(), excel::ExportOutcome::Done);
+    EXPECT_EQ(prompts.messageTexts(), QStringList{QStringLiteral("QovExcelData(6) Overflow")});
+    EXPECT_EQ(openedDocuments(), QStringList{saved});
+    EXPECT_TRUE(alarmLines().isEmpty());
+}
+
+// The gates, and the frame's refusal while the machine is busy, leave the
+// port as it was and touch no workbook.
+TEST_F(PeakData, RefusalsLeaveThePortUntouched)
+{
+    struct Case {
+        const char* label;
+        qint32 samples;
+        bool saved;
+        bool testRunning;
+        QString box;
+    };
+    const Case cases[] = {
+        {"too few samples", 2, true, false, text("system", "DataErr ")},
+        {"not saved", 3, false, false, text("Main", "Ctr80")},
+        {"test running", 2, false, true, text("Main", "Ctr93")},
+    };
+    reopened(1, Stamp, sixResults(QStringLiteral("1.000")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        prompts.clear();
+        SampleCount = c.samples;
+        DataSaved = c.saved;
+        run.TestRunning = c.testRunning;
+        exporter.QovExcelmenuFileOut_file();
+        EXPECT_NE(frame.lastOutcome(), excel::ExportOutcome::Done);
+        EXPECT_EQ(prompts.messageTexts(), QStringList{c.box});
+        EXPECT_TRUE(receive.calls.isEmpty());
+        EXPECT_TRUE(pointer.pointers.isEmpty());
+        EXPECT_TRUE(QDir(folder.file(QStringLiteral("excel"))).isEmpty());
+    }
+}
+
+// A missing template, and a first row without a stamp, end in the failure
+// report; nothing is saved and the receive comes back.
+TEST_F(PeakData, FailuresInTheRunAreReportedOnce)
+{
+    struct Case {
+        const char* label;
+        bool templateThere;
+        bool stampFirst;
+        int number;
+    };
+    const Case cases[] = {
+        {"template missing", false, true, vberr::FileNotFound},
+        {"no stamp in A4", true, false, vberr::TypeMismatch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        prompts.clear();
+        receive.calls.clear();
+        list.rows.clear();
+        if (!c.stampFirst) {
+            list.addRow({QStringLiteral("01"), QStringLiteral("最大力(N)"), QStringLiteral("F"), QStringLiteral("12.000"), {}, {}});
+        }
+        reopened(1, Stamp, sixResults(QStringLiteral("1.000")));
+        const QString tpl = folder.file(QStringLiteral("max.xlsx"));
+        if (!c.templateThere) {
+            QFile::rename(tpl, tpl + QStringLiteral(".away"));
+        }
+        exporter.QovExcelmenuFileOut_file();
+        if (!c.templateThere) {
+            QFile::rename(tpl + QStringLiteral(".away"), tpl);
+        }
+        EXPECT_EQ(frame.lastOutcome(), excel::ExportOutcome::Failed);
+        EXPECT_EQ(frame.lastFailure().number, c.number);
+        EXPECT_EQ(messageTitles(), (QStringList{QStringLiteral("错误信息"), QStringLiteral("Strevant")}));
+        EXPECT_EQ(receive.calls.last(), QStringLiteral("RThreshold=23"));
+        EXPECT_TRUE(openedDocuments().isEmpty());
+        EXPECT_TRUE(QDir(folder.file(QStringLiteral("excel"))).isEmpty());
     }
 }
