@@ -21,6 +21,8 @@
 #include "device/runcontrol.h"
 #include "device/runsupervisor.h"
 #include "device/zeroing.h"
+#include "excel/exportframe.h"
+#include "excel/peakdata.h"
 #include "mainwindow/admincommands.h"
 #include "mainwindow/chart/chartstate.h"
 #include "mainwindow/chart/chartsurface.h"
@@ -319,9 +321,18 @@ void MainProgram::buildResultsAndRecords()
     special_ = std::make_unique<specialreport::SpecialReportCommand>(specialreport::SpecialCommandBindings{
         list, *reportModule_, *vasko_, *specialLink_, *modu_, *presenterSlot_, prompts_, m.QovActivereport});
 
+    // The workbook exports.
+    exportPointer_ = std::make_unique<excel::OverrideCursorPointer>();
+    exportFrame_ = std::make_unique<excel::ExportFrame>(excel::FrameBindings{
+        prompts_, *sub_, folder_, *alarms_, *historyReceive_, [this] { return port_->PortOpen(); }, link_, run_,
+        *progress_, *exportPointer_, [this] { return history_->QovAccessData05; },
+        [this] { return history_->QovAccessData03; }});
+    peakData_ = std::make_unique<excel::PeakDataExport>(
+        *exportFrame_, excel::PeakDataBindings{list, store_.SampleCount, runFlags_.DataSaved, *sub_, settings_, prompts_});
+
     later_ = std::make_unique<ResultFileCommands>(
         ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_, *print_, *special_,
-                                  adminCommands_.get()});
+                                  adminCommands_.get(), peakData_.get()});
 }
 
 void MainProgram::setSelPrintWindow(reports::SelPrintWindow* window)

@@ -104,6 +104,12 @@ namespace strevant::reports {
 class SpecialPrintLink;
 }
 
+namespace strevant::excel {
+class ExportFrame;
+class OverrideCursorPointer;
+class PeakDataExport;
+} // namespace strevant::excel
+
 namespace strevant::mainwindow {
 
 class AdminCommands;
@@ -289,6 +295,8 @@ public:
     // commands.
     reports::SelPrint& selPrint() { return *selPrint_; }
     reports::PrintCommands& printCommands() { return *print_; }
+    // The frame the workbook exports run in.
+    excel::ExportFrame& exportFrame() { return *exportFrame_; }
     // Where the print selection window and the reports are shown; tests put
     // their own in before the commands run.
     void setSelPrintWindow(reports::SelPrintWindow* window);
@@ -393,6 +401,9 @@ private:
     std::unique_ptr<specialreport::ReportModule> reportModule_;
     std::unique_ptr<reports::SpecialPrintLink> specialLink_;
     std::unique_ptr<specialreport::SpecialReportCommand> special_;
+    std::unique_ptr<excel::OverrideCursorPointer> exportPointer_;
+    std::unique_ptr<excel::ExportFrame> exportFrame_;
+    std::unique_ptr<excel::PeakDataExport> peakData_;
     std::unique_ptr<LaterCommands> later_;
     std::unique_ptr<QLockFile> instanceLock_;
 

@@ -1,6 +1,7 @@
 #include "mainwindow/resultfilecommands.h"
 
 #include "core/units.h"
+#include "excel/peakdata.h"
 #include "mainwindow/admincommands.h"
 #include "mainwindow/chart/charttabstrip.h"
 #include "mainwindow/chart/chartsurface.h"
@@ -133,6 +134,13 @@ void ResultFileCommands::menuFileCustomer_Click()
 void ResultFileCommands::menuFileOutCustom_Click()
 {
     p_.special.menuFileOutCustom_Click();
+}
+
+void ResultFileCommands::QovExcelmenuFileOut_file()
+{
+    if (p_.peakData != nullptr) {
+        p_.peakData->QovExcelmenuFileOut_file();
+    }
 }
 
 void VaskoFields::setField276(const QString& text)
