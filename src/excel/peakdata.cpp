@@ -1,6 +1,7 @@
 #include "excel/peakdata.h"
 
 #include "core/modulesub.h"
+#include "excel/resultheading.h"
 #include "platform/deferrederror.h"
 #include "platform/prompts.h"
 #include "platform/vb.h"
@@ -14,10 +15,8 @@ namespace strevant::excel {
 using platform::ErrorScope;
 using platform::MsgIcon;
 using platform::VbException;
-using platform::xlsx::Alignment;
 using platform::xlsx::CellType;
 using platform::xlsx::CellValue;
-using platform::xlsx::Range;
 using platform::xlsx::Worksheet;
 namespace vb = platform::vb;
 namespace vberr = platform::vberr;
@@ -27,7 +26,6 @@ namespace {
 constexpr int ColA = 1;
 constexpr int ColB = 2;
 constexpr int ColC = 3;
-constexpr int ColE = 5;
 
 // A cell's value as a number, as the run-time converts it: empty is 0, a
 // text must be one number, TRUE is -1; anything else is a type mismatch.
@@ -93,23 +91,7 @@ bool PeakDataExport::gates() const
 
 int PeakDataExport::fillSheet1(Worksheet& s) const
 {
-    const Range all = Range::allColumns();
-    const Range a1 = Range::cell(1, ColA);
-    const Range a2 = Range::cell(2, ColA);
-    s.setFontSize(Range::columns(1, 8), 10);
-    s.setVerticalAlignment(all, Alignment::Center);
-    s.setHorizontalAlignment(all, Alignment::Center);
-    s.setColumnWidth(all, 10);
-    s.setFontSize(a1, 14);
-    s.setBold(a1, true);
-    s.setNumberFormat(Range::columns(3, 8), QStringLiteral("0.00_ "));
-    s.setRowHeight(Range::rows(1, 1), 30);
-    s.merge(Range::cells(1, ColA, 1, ColE));
-    s.setText(1, ColA, core::companyName(b_.sub, b_.settings) + QStringLiteral("试品资料与测试数据报表"));
-    s.merge(Range::cells(2, ColA, 2, ColE));
-    s.setBold(a2, true);
-    s.setText(2, ColA, b_.sub.loadStr(QStringLiteral("Main"), QStringLiteral("Ctr21")));
-    s.setColumnWidth(Range::columns(ColE, ColE), 30);
+    writeResultHeading(s, b_.sub, b_.settings);
 
     const results::ResultListView& list = b_.listvResult;
     int written = 0;

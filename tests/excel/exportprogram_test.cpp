@@ -8,6 +8,7 @@
 #include "records/frmhistory.h"
 #include "results/resultlistwidget.h"
 
+#include "excelfixture.h"
 #include "support/openpyxl.h"
 #include "support/simprogram.h"
 
@@ -43,17 +44,6 @@ protected:
         ASSERT_TRUE(run().TestRunning) << prompts.messageTexts().join(u'|').toStdString();
         ASSERT_TRUE(waitFor([&] { return !run().TestRunning; }, 30000));
         ASSERT_TRUE(program->runFlags().DataSaved);
-    }
-
-    QStringList openedDocuments() const
-    {
-        QStringList paths;
-        for (const auto& c : prompts.calls()) {
-            if (c.kind == platform::ScriptedPrompts::Call::OpenDocument) {
-                paths << c.path;
-            }
-        }
-        return paths;
     }
 };
 
@@ -122,7 +112,7 @@ TEST_F(ExportProgramTest, TwoSavedRunsReopenedAndExportedAsPeakData)
         << prompts.messageTexts().join(u'|').toStdString();
     EXPECT_TRUE(prompts.messages().empty()) << prompts.messageTexts().join(u'|').toStdString();
     const QString saved = folder.file(QStringLiteral("excel/ ") + firstStamp + QStringLiteral(".xlsx"));
-    EXPECT_EQ(openedDocuments(), QStringList{saved});
+    EXPECT_EQ(test::openedDocuments(prompts), QStringList{saved});
     EXPECT_EQ(program->port().RThreshold(), excel::DataFrameThreshold);
     const qint32 tick = run().FrameTick;
     EXPECT_TRUE(waitFor([&] { return run().FrameTick != tick; }, 10000));
