@@ -3,6 +3,7 @@
 #include "admin/admincontext.h"
 #include "admin/frmlogin.h"
 #include "controller/e2romsenders.h"
+#include "controller/parametersheets.h"
 #include "core/alarm.h"
 #include "core/dbconnection.h"
 #include "core/frmalarm.h"
@@ -323,7 +324,8 @@ void MainProgram::buildResultsAndRecords()
     special_ = std::make_unique<specialreport::SpecialReportCommand>(specialreport::SpecialCommandBindings{
         list, *reportModule_, *vasko_, *specialLink_, *modu_, *presenterSlot_, prompts_, m.QovActivereport});
 
-    // The workbook exports.
+    // The workbook exports: receive over the program's port, the history
+    // window's last batch as Title and Subject.
     exportPointer_ = std::make_unique<excel::OverrideCursorPointer>();
     exportFrame_ = std::make_unique<excel::ExportFrame>(excel::FrameBindings{
         prompts_, *sub_, folder_, *alarms_, *historyReceive_, [this] { return port_->PortOpen(); }, link_, run_,
@@ -331,10 +333,12 @@ void MainProgram::buildResultsAndRecords()
         [this] { return history_->QovAccessData03; }});
     peakData_ = std::make_unique<excel::PeakDataExport>(
         *exportFrame_, excel::PeakDataBindings{list, store_.SampleCount, runFlags_.DataSaved, *sub_, settings_, prompts_});
+    parameterSheets_ = std::make_unique<controller::ParameterSheetCommands>(
+        *exportFrame_, controller::ParameterSheetSource{paramState_, link_, loadCell_, *runParams_});
 
     later_ = std::make_unique<ResultFileCommands>(
         ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_, *print_, *special_,
-                                  adminCommands_.get(), peakData_.get()});
+                                  adminCommands_.get(), parameterSheets_.get(), peakData_.get()});
 }
 
 void MainProgram::setSelPrintWindow(reports::SelPrintWindow* window)

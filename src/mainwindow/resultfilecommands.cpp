@@ -1,5 +1,6 @@
 #include "mainwindow/resultfilecommands.h"
 
+#include "controller/parametersheets.h"
 #include "core/units.h"
 #include "excel/peakdata.h"
 #include "mainwindow/admincommands.h"
@@ -134,6 +135,20 @@ void ResultFileCommands::menuFileCustomer_Click()
 void ResultFileCommands::menuFileOutCustom_Click()
 {
     p_.special.menuFileOutCustom_Click();
+}
+
+void ResultFileCommands::ReadHard_file()
+{
+    if (p_.parameterSheets != nullptr) {
+        p_.parameterSheets->ReadHard_file();
+    }
+}
+
+void ResultFileCommands::Hareware_file()
+{
+    if (p_.parameterSheets != nullptr) {
+        p_.parameterSheets->Hareware_file();
+    }
 }
 
 void ResultFileCommands::QovExcelmenuFileOut_file()

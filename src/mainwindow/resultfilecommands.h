@@ -36,6 +36,10 @@ namespace strevant::excel {
 class PeakDataExport;
 }
 
+namespace strevant::controller {
+class ParameterSheetCommands;
+}
+
 namespace strevant::mainwindow {
 
 class AdminCommands;
@@ -128,6 +132,7 @@ public:
         reports::PrintCommands& print;
         specialreport::SpecialReportCommand& special;
         AdminCommands* admin = nullptr;
+        controller::ParameterSheetCommands* parameterSheets = nullptr;
         excel::PeakDataExport* peakData = nullptr;
     };
 
@@ -151,6 +156,8 @@ public:
     void menuFileEasyPrint_Click() override;
     void menuFileCustomer_Click() override;
     void menuFileOutCustom_Click() override;
+    void ReadHard_file() override;
+    void Hareware_file() override;
     void QovExcelmenuFileOut_file() override;
 
 private:
