@@ -20,18 +20,10 @@ using platform::xlsx::CellValue;
 using platform::xlsx::Workbook;
 using platform::xlsx::Worksheet;
 using test::readWorkbook;
+using test::LocaleGuard;
 namespace vberr = platform::vberr;
 
 namespace {
-
-class LocaleGuard {
-public:
-    explicit LocaleGuard(const QLocale& locale) : saved_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleGuard() { QLocale::setDefault(saved_); }
-
-private:
-    QLocale saved_;
-};
 
 int errorNumberOf(const std::function<void()>& f)
 {
