@@ -2,6 +2,7 @@
 
 #include "controller/parametersheets.h"
 #include "core/units.h"
+#include "excel/currenttest.h"
 #include "excel/peakdata.h"
 #include "mainwindow/admincommands.h"
 #include "mainwindow/chart/charttabstrip.h"
@@ -148,6 +149,13 @@ void ResultFileCommands::Hareware_file()
 {
     if (p_.parameterSheets != nullptr) {
         p_.parameterSheets->Hareware_file();
+    }
+}
+
+void ResultFileCommands::exportCurrentTest()
+{
+    if (p_.currentTest != nullptr) {
+        p_.currentTest->menuFileOut_Click();
     }
 }
 

@@ -40,6 +40,10 @@ namespace strevant::controller {
 class ParameterSheetCommands;
 }
 
+namespace strevant::excel {
+class CurrentTestExport;
+}
+
 namespace strevant::mainwindow {
 
 class AdminCommands;
@@ -133,6 +137,7 @@ public:
         specialreport::SpecialReportCommand& special;
         AdminCommands* admin = nullptr;
         controller::ParameterSheetCommands* parameterSheets = nullptr;
+        excel::CurrentTestExport* currentTest = nullptr;
         excel::PeakDataExport* peakData = nullptr;
     };
 
@@ -158,6 +163,7 @@ public:
     void menuFileOutCustom_Click() override;
     void ReadHard_file() override;
     void Hareware_file() override;
+    void exportCurrentTest() override;
     void QovExcelmenuFileOut_file() override;
 
 private:

@@ -102,11 +102,6 @@ TEST_F(ExportProgramTest, TwoSavedRunsReopenedAndExportedAsPeakData)
 
     // Exported from the File menu: saved under the stamp with its blank and
     // shown; the link streams on with one receive event per data frame.
-    // A run that ends at the break keeps its direction as the motor's
-    // state, which refuses every export; the stop button clears it.
-    program->runControl().cmdStop_Click();
-    ASSERT_EQ(run().MotionState, 0);
-    prompts.clear();
     window().menuEntry(QStringLiteral("menuFileOutMax"))->trigger();
     EXPECT_EQ(program->exportFrame().lastOutcome(), excel::ExportOutcome::Done)
         << prompts.messageTexts().join(u'|').toStdString();

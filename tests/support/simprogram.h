@@ -112,6 +112,14 @@ protected:
     // parameter block is read and the data stream runs.
     void startOnSimulator()
     {
+        launchOnSimulator();
+        ASSERT_TRUE(waitFor([&] { return program->link().Streaming && program->link().AwaitingData == 0; }, 60000))
+            << "read stalled at " << program->link().ParaAddress;
+    }
+
+    // Starts the simulator and the program on it.
+    void launchOnSimulator()
+    {
         sim = std::make_unique<Simulator>(recordPath);
         ASSERT_TRUE(QFileInfo::exists(sim->device()));
         ports = std::make_unique<PortsVariable>(sim->device());
@@ -138,8 +146,6 @@ protected:
         };
         program = std::make_unique<mainwindow::MainProgram>(prompts, std::move(o));
         ASSERT_TRUE(program->start()) << prompts.messageTexts().join(u'|').toStdString();
-        ASSERT_TRUE(waitFor([&] { return program->link().Streaming && program->link().AwaitingData == 0; }, 60000))
-            << "read stalled at " << program->link().ParaAddress;
     }
 
     mainwindow::FrmMain& window() { return program->window(); }
