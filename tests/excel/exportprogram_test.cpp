@@ -1,6 +1,7 @@
 // The workbook exports through the real main window against the controller
 // simulator: two runs saved, reopened from the history window, exported from
-// the File menu, each workbook read back as a reader of the file would.
+// the File menu as peak data and as the current tests, each workbook read
+// back as a reader of the file would.
 
 #include "excel/exportframe.h"
 #include "platform/commport.h"
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         SimProgramFixture::SetUp();
-        for (const char* name : {"max.xlsx"}) {
+        for (const char* name : {"max.xlsx", "novix.xlsx"}) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(STREVANT_TEMPLATE_DIR "/") + QLatin1String(name),
                                     folder.file(QLatin1String(name))));
         }
@@ -65,7 +66,7 @@ double numberAt(const QJsonObject& book, const char* sheet, const QString& ref)
 
 } // namespace
 
-TEST_F(ExportProgramTest, TwoSavedRunsReopenedAndExportedAsPeakData)
+TEST_F(ExportProgramTest, TwoSavedRunsReopenedAndExported)
 {
     addSpecimen("300", "0");
     settings.write(QStringLiteral("Settings"), QStringLiteral("AtuoSave"), QStringLiteral("1"));
@@ -130,4 +131,18 @@ TEST_F(ExportProgramTest, TwoSavedRunsReopenedAndExportedAsPeakData)
     EXPECT_EQ(numberAt(book, "Sheet2", QStringLiteral("B16")), std::max(values[0], values[1]));
     EXPECT_EQ(numberAt(book, "Sheet2", QStringLiteral("B17")), std::min(values[0], values[1]));
     EXPECT_EQ(numberAt(book, "Sheet3", QStringLiteral("D1")), std::max(values[0], values[1]));
+
+    // The current-test workbook of the same tests, named after the stamp
+    // without a blank, with its picture beside it.
+    prompts.clear();
+    window().menuEntry(QStringLiteral("menuFileOut"))->trigger();
+    EXPECT_EQ(program->exportFrame().lastOutcome(), excel::ExportOutcome::Done)
+        << prompts.messageTexts().join(u'|').toStdString();
+    const QString current = folder.file(QStringLiteral("excel/") + firstStamp + QStringLiteral(".xlsx"));
+    EXPECT_EQ(test::openedDocuments(prompts), QStringList{current});
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("excel/") + firstStamp + QStringLiteral(".bmp"))));
+    const QJsonObject currentBook = test::readWorkbook(current);
+    EXPECT_EQ(numberAt(currentBook, "Sheet1", QStringLiteral("A4")), firstStamp.toDouble());
+    EXPECT_EQ(numberAt(currentBook, "Sheet3", QStringLiteral("B1")), program->samples().SampleCount);
+    EXPECT_EQ(program->port().RThreshold(), excel::DataFrameThreshold);
 }
