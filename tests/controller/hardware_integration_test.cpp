@@ -3,101 +3,34 @@
 // a read carry every word of the map, and the exit brings the live values
 // back.
 
-#include "admin/frmlogin.h"
-#include "controller/hardwarewiring.h"
 #include "controller/hardware.h"
+#include "controller/hardwarewiring.h"
 #include "controller/wordmap.h"
 #include "core/mainwindowport.h"
-#include "core/modudata.h"
-#include "core/modulesub.h"
 #include "device/frames.h"
-#include "mainwindow/frmmain.h"
-#include "mainwindow/mainprogram.h"
-#include "mkdb/dbbuilder.h"
 #include "platform/commport.h"
-#include "platform/prompts.h"
-#include "platform/settingsstore.h"
-#include "support/eventwait.h"
-#include "support/simulator.h"
-#include "support/testenv.h"
+#include "support/simprogram.h"
+#include "support/simrecord.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDialog>
 #include <QPushButton>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 
 using namespace strevant;
-using mainwindow::MainProgram;
-using strevant::test::PortsVariable;
 using strevant::test::recordedNotes;
-using strevant::test::Simulator;
 using strevant::test::waitFor;
 
 namespace {
 
-class HardwareIntegration : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const QString res = test::resourcesDir();
-        for (const char* name : {"lngCH.ini", "lngGB.ini", "lngEN.ini", "ParamInfo.ini", "SetReport.ini"}) {
-            ASSERT_TRUE(QFile::copy(res + QLatin1Char('/') + QLatin1String(name), folder.file(QLatin1String(name))));
-        }
-        tools::createDatabase(folder.file(QStringLiteral("DataBase.dat")), core::databasePassword(settings()),
-                              {res + QStringLiteral("/schema.sql"), res + QStringLiteral("/seed.sql")});
-        settings().write(QStringLiteral("SysConfig"), QStringLiteral("Language"), QStringLiteral("2"));
-    }
-
-    platform::SettingsStore settings() const
-    {
-        return platform::SettingsStore(folder.file(QStringLiteral("config/Strevant.ini")));
-    }
-
-    MainProgram::Options options()
-    {
-        MainProgram::Options o;
-        o.folder = folder.root();
-        o.settingsFile = folder.file(QStringLiteral("config/Strevant.ini"));
-        o.lockFile = lockDir.filePath(QStringLiteral("Strevant.lock"));
-        o.quit = [](int) {};
-        o.showModal = [this](QDialog& dialog) {
-            if (auto* login = dynamic_cast<admin::frmLogIn*>(&dialog)) {
-                const std::size_t before = prompts.calls().size();
-                login->Form_Activate();
-                if (prompts.calls().size() == before) {
-                    login->cmdInputpsd_Click(); // an empty table lets anyone in
-                }
-            }
-        };
-        return o;
-    }
-
-    test::TempFolder folder;
-    QTemporaryDir lockDir;
-    platform::ScriptedPrompts prompts;
-};
+using HardwareIntegration = test::SimProgramFixture;
 
 } // namespace
 
 TEST_F(HardwareIntegration, LoadWriteReadAndExitAgainstTheSimulator)
 {
-    const QString recordPath = folder.file(QStringLiteral("ctrlsim.record"));
-    Simulator sim(QStringLiteral(STREVANT_CTRLSIM), recordPath);
-    ASSERT_TRUE(QFileInfo::exists(sim.device()));
-    const PortsVariable ports(sim.device());
-    auto program = std::make_unique<MainProgram>(prompts, options());
-    ASSERT_TRUE(program->start()) << prompts.messageTexts().join(u'|').toStdString();
-    ASSERT_TRUE(waitFor([&] { return program->link().Streaming && program->link().AwaitingData == 0; }, 40000));
+    startOnSimulator();
 
     const auto notesSince = [&](qsizetype from) { return recordedNotes(recordPath).mid(from); };
     ASSERT_TRUE(waitFor([&] { return !recordedNotes(recordPath).isEmpty(); }, 5000));
@@ -164,7 +97,7 @@ TEST_F(HardwareIntegration, LoadWriteReadAndExitAgainstTheSimulator)
     // The exit by the close box, then by Command4 after another load: each
     // starts the stream twice and restores the threshold of data frames, and
     // the live force follows the machine again.
-    mainwindow::FrmMain& window = program->window();
+    mainwindow::FrmMain& mainWindow = program->window();
     for (const bool byButton : {false, true}) {
         SCOPED_TRACE(byButton ? "Command4" : "close box");
         if (byButton) {
@@ -186,17 +119,17 @@ TEST_F(HardwareIntegration, LoadWriteReadAndExitAgainstTheSimulator)
         ASSERT_GE(firstOn, 0);
         EXPECT_EQ(exitNotes.mid(firstOn, 2),
                   QStringList({QStringLiteral("memory 0 := 0301: stream on"), QStringLiteral("memory 0 := 0301: stream on")}));
-        const QString before = window.readout(core::MainWindowPort::Readout::Data, 1);
+        const QString before = mainWindow.readout(core::MainWindowPort::Readout::Data, 1);
         program->controller().FrequenceCtl(device::DirectionRise, QStringLiteral("300"));
-        EXPECT_TRUE(waitFor([&] { return window.readout(core::MainWindowPort::Readout::Data, 1) != before; }, 15000));
+        EXPECT_TRUE(waitFor([&] { return mainWindow.readout(core::MainWindowPort::Readout::Data, 1) != before; }, 15000));
         program->controller().FrequenceCtl(device::DirectionStop, QStringLiteral("0"));
     }
 
     // Nothing in the main window opens the editor: its write entry stays
     // disabled and no other window of that kind was made.
-    ASSERT_NE(window.menuEntry(QStringLiteral("writeHard")), nullptr);
-    EXPECT_FALSE(window.menuEntry(QStringLiteral("writeHard"))->isEnabled());
-    window.menuEntry(QStringLiteral("writeHard"))->trigger();
+    ASSERT_NE(mainWindow.menuEntry(QStringLiteral("writeHard")), nullptr);
+    EXPECT_FALSE(mainWindow.menuEntry(QStringLiteral("writeHard"))->isEnabled());
+    mainWindow.menuEntry(QStringLiteral("writeHard"))->trigger();
     int editors = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         editors += dynamic_cast<controller::Hardware*>(w) != nullptr && w != editor.get() ? 1 : 0;
