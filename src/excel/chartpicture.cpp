@@ -1,62 +1,40 @@
 #include "excel/chartpicture.h"
 
 #include "platform/atomicsave.h"
-#include "platform/vberrors.h"
+#include "reports/chartcapture.h"
 
-#include <algorithm>
+#include <QPainter>
 
 namespace strevant::excel {
 
-bool isPlainFileName(const QString& name)
+QImage composeChart(const QImage& frame, const QImage& plot, int plotLeft)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
-        return false;
-    }
-    return std::none_of(name.begin(), name.end(), [](QChar c) {
-        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control;
-    });
+    QImage picture = frame.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.drawImage(QPoint(plotLeft, 0), plot);
+    painter.end();
+    return picture;
 }
 
-void ChartPicture::draw(bool print)
+void saveChartPicture(reports::ChartPort& chart, int plotLeft, const QString& path)
 {
-    printColours_ = print;
-    chart_.DrawGrid(chart_.XShowMax(), chart_.YShowMax(), print);
-    chart_.setLastDrawnIndex(0);
-    chart_.DrawLineGrid(chart_.currentTab());
-}
-
-void ChartPicture::save(const QString& folder, const QString& name)
-{
-    if (chart_.currentTab() == reports::ResultsTab) {
-        chart_.showTab(reports::LoadDispTab);
-        switched_ = true;
-    }
-    draw(true);
-    chart_.paintPlotOntoFrame();
-    if (!isPlainFileName(name)) {
-        throw platform::VbException(platform::vberr::BadFileNameOrNumber);
-    }
-    platform::saveBitmap(chart_.frameImage(), folder + QLatin1Char('/') + name + QStringLiteral(".bmp"));
-    if (switched_) {
-        chart_.showTab(reports::ResultsTab);
-        switched_ = false;
-        draw(false);
-    }
-}
-
-void ChartPicture::screenColours()
-{
-    draw(false);
-}
-
-void ChartPicture::restore()
-{
-    if (switched_) {
-        chart_.showTab(reports::ResultsTab);
-        switched_ = false;
-        draw(false);
-    } else if (printColours_) {
-        draw(false);
+    const qint16 tab = chart.currentTab();
+    bool captured = false;
+    try {
+        const reports::ChartPictures pictures = reports::captureChart(chart, true, true);
+        captured = true;
+        platform::saveBitmap(composeChart(pictures.frame, pictures.plot, plotLeft), path);
+    } catch (...) {
+        if (!captured) {
+            // The capture broke off: the tab and the screen colours again.
+            if (chart.currentTab() != tab) {
+                chart.showTab(tab);
+            }
+            chart.DrawGrid(chart.XShowMax(), chart.YShowMax(), false);
+            chart.setLastDrawnIndex(0);
+            chart.DrawLineGrid(chart.currentTab());
+        }
+        throw;
     }
 }
 

@@ -23,53 +23,76 @@ namespace {
 
 // The bar's range.
 constexpr int BarMax = 100;
-// Columns whose values move the bar, and the label after each.
+// The columns whose values move the bar, and the label after each.
 constexpr int ProgressColumns = 3;
 const char* const ColumnLabels[ProgressColumns] = {"30%", "60%", "90%"};
 
 } // namespace
 
-GridWorkbook::GridWorkbook(const GridWorkbookBindings& bindings)
-    : b_(bindings), picture_(std::make_unique<ChartPicture>(bindings.chart))
+bool isPlainFileName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        return false;
+    }
+    return std::none_of(name.begin(), name.end(), [](QChar c) {
+        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control;
+    });
+}
+
+GridWorkbookExport::GridWorkbookExport(ExportFrame& frame, GridWorkbookBindings bindings)
+    : frame_(frame), b_(std::move(bindings))
 {
 }
 
-GridWorkbook::~GridWorkbook() = default;
-
-QString GridWorkbook::text(const char* section, const char* key) const
+void GridWorkbookExport::menuFileOutExcel()
 {
-    return b_.sub.loadStr(QString::fromLatin1(section), QString::fromLatin1(key));
+    frame_.run(makeExport());
 }
 
-bool GridWorkbook::gates()
+Export GridWorkbookExport::makeExport()
 {
+    Export e;
+    e.row = ExportRows::specialGrid();
+    e.name = QStringLiteral("menuFileOutExcel");
+    e.gates = [this](ExportRun& run) { return gates(run); };
+    e.gatesAfterProgress = [this](ExportRun& run) { return dataSavedGate(run); };
+    e.work = [this](ExportRun& run) { return work(run); };
+    // The chart picture brings the chart back itself, on failure too.
+    return e;
+}
+
+bool GridWorkbookExport::gates(ExportRun& run)
+{
+    const QString title = b_.sub.loadStr(QStringLiteral("system"), QStringLiteral("Hintinfo"));
     if (b_.store.SampleCount < MinSamples) {
-        b_.prompts.message(text("system", "DataErr "), MsgIcon::Critical, text("system", "Hintinfo"));
+        run.prompts().message(b_.sub.loadStr(QStringLiteral("system"), QStringLiteral("DataErr ")), MsgIcon::Critical,
+                              title);
         return false;
     }
     if (b_.listvResult.rowCount() == 0) {
         return false;
     }
     if (b_.QovFileNumer > MaxTests) {
-        b_.prompts.message(text("system", "DataErr02"), MsgIcon::Critical, text("system", "Hintinfo"));
+        run.prompts().message(b_.sub.loadStr(QStringLiteral("system"), QStringLiteral("DataErr02")), MsgIcon::Critical,
+                              title);
         return false;
     }
     return true;
 }
 
-bool GridWorkbook::gatesAfterProgress()
+bool GridWorkbookExport::dataSavedGate(ExportRun& run)
 {
-    if (!b_.DataSaved) {
-        b_.prompts.message(text("Main", "Ctr80"), MsgIcon::Information, text("system", "Hintinfo"));
-        return false;
+    if (b_.DataSaved) {
+        return true;
     }
-    return true;
+    run.prompts().message(b_.sub.loadStr(QStringLiteral("Main"), QStringLiteral("Ctr80")), MsgIcon::Information,
+                          b_.sub.loadStr(QStringLiteral("system"), QStringLiteral("Hintinfo")));
+    return false;
 }
 
-int GridWorkbook::writeGrid(platform::xlsx::Worksheet& sheet, const ReportGrid& grid, int bar,
-                            const Progress& progress)
+void GridWorkbookExport::writeGrid(platform::xlsx::Worksheet& sheet, const ReportGrid& grid, int bar, ExportRun& run)
 {
-    QString label = QStringLiteral("5%");
+    QString label = QString::number(bar) + QLatin1Char('%');
     for (int k = 1; k <= ReportGrid::Columns; ++k) {
         const ReportGrid::Column& values = grid.column(k);
         for (int i = 1; i <= ValueRows; ++i) {
@@ -79,12 +102,12 @@ int GridWorkbook::writeGrid(platform::xlsx::Worksheet& sheet, const ReportGrid& 
             }
             if (k <= ProgressColumns) {
                 bar = std::clamp(int(vb::Round(bar + i * 0.5)), 0, BarMax);
-                progress(bar, label);
+                run.progress(bar, label);
             }
         }
         if (k <= ProgressColumns) {
             label = QString::fromLatin1(ColumnLabels[k - 1]);
-            progress(bar, label);
+            run.progress(bar, label);
         }
     }
     for (int k = 1; k <= ReportGrid::Columns; ++k) {
@@ -93,33 +116,29 @@ int GridWorkbook::writeGrid(platform::xlsx::Worksheet& sheet, const ReportGrid& 
     for (int k = 1; k <= ReportGrid::Columns; ++k) {
         sheet.setText(HeadingRow, FirstColumn - 1 + k, grid.GridHead[std::size_t(k - 1)]);
     }
-    return bar;
 }
 
-QString GridWorkbook::work(platform::xlsx::Workbook& workbook, const Progress& progress, const QString& excelFolder)
+QString GridWorkbookExport::work(ExportRun& run)
 {
-    progress(5, QStringLiteral("5%"));
+    constexpr int Started = 5;
+    run.progress(Started, QStringLiteral("5%"));
     const QString name = b_.listvResult.rowAt(0).item;
 
-    menuFileCustomerExcel(b_.module, b_.listvResult, b_.store.SampleCount, b_.prompts);
+    menuFileCustomerExcel(b_.module, b_.listvResult, b_.store.SampleCount, run.prompts());
 
-    platform::xlsx::Worksheet sheet = workbook.sheet(QStringLiteral("Sheet2"));
-    writeGrid(sheet, b_.module.grid(), 5, progress);
+    platform::xlsx::Worksheet sheet = run.workbook().sheet(QStringLiteral("Sheet2"));
+    writeGrid(sheet, b_.module.grid(), Started, run);
 
-    // A name that is not one plain file name is refused here, before any
-    // file is written.
-    picture_->save(excelFolder, name);
+    // The name comes from the result list: anything but one plain file name
+    // is refused before a file is written.
+    if (!isPlainFileName(name)) {
+        throw platform::VbException(platform::vberr::BadFileNameOrNumber);
+    }
+    saveChartPicture(b_.chart, b_.plotLeft ? b_.plotLeft() : 0, run.bitmapPath(name));
 
-    sheet.setNumber(4000, 1, 1);
-    sheet.setText(3, 1, b_.txtName ? b_.txtName() : QString());
-
-    picture_->screenColours();
+    sheet.setNumber(4000, 1, qint32(1));
+    sheet.setText(3, 1, b_.selPrintName ? b_.selPrintName() : QString());
     return name;
-}
-
-void GridWorkbook::restore()
-{
-    picture_->restore();
 }
 
 } // namespace strevant::excel

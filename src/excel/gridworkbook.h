@@ -6,19 +6,12 @@
 // in rows 42 to 46), the chart picture beside it, both named after the first
 // row of the result list.
 
+#include "excel/exportframe.h"
+
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
-#include <memory>
-
-namespace strevant::platform {
-class Prompts;
-namespace xlsx {
-class Workbook;
-class Worksheet;
-} // namespace xlsx
-} // namespace strevant::platform
 
 namespace strevant::core {
 class ModuleSub;
@@ -32,6 +25,10 @@ namespace strevant::results {
 class ResultListView;
 }
 
+namespace strevant::reports {
+class ChartPort;
+}
+
 namespace strevant::specialreport {
 class ReportModule;
 struct ReportGrid;
@@ -39,59 +36,54 @@ struct ReportGrid;
 
 namespace strevant::excel {
 
-class ExportChart;
-class ChartPicture;
+// True for one plain file-name component: not empty, not "." or "..", no
+// "/" or backslash and no control character.
+bool isPlainFileName(const QString& name);
 
 struct GridWorkbookBindings {
+    const core::ModuleSub& sub;
     specialreport::ReportModule& module; // the grid fill and its grid
     const results::ResultListView& listvResult;
     const device::SampleStore& store; // SampleCount
     const qint16& QovFileNumer;
     const bool& DataSaved;
-    ExportChart& chart;
-    std::function<QString()> txtName; // the print selection's company name
-    const core::ModuleSub& sub;
-    platform::Prompts& prompts;
+    reports::ChartPort& chart;
+    // PicPaint's left edge minus picGridText's, in pixels.
+    std::function<int()> plotLeft;
+    // The print selection's company-name box (frmSelPrint.txtName).
+    std::function<QString()> selPrintName;
 };
 
-class GridWorkbook {
+class GridWorkbookExport {
 public:
     static constexpr qint32 MinSamples = 3;
     static constexpr qint16 MaxTests = 25;
     // Grid rows 0 to 29 go to sheet rows 17 to 46 of columns C to J.
     static constexpr int HeadingRow = 14;
     static constexpr int UnitRow = 16;
-    static constexpr int FirstValueRow = 17;
     static constexpr int ValueRows = 30;
     static constexpr int FirstColumn = 3;
 
-    // Bar, then label, of the progress window.
-    using Progress = std::function<void(int value, const QString& label)>;
+    GridWorkbookExport(ExportFrame& frame, GridWorkbookBindings bindings);
 
-    explicit GridWorkbook(const GridWorkbookBindings& bindings);
-    ~GridWorkbook();
+    // menuFileOutExcel: the export in the frame.
+    void menuFileOutExcel();
 
-    // Before the progress window: too few samples, an empty result list, too
-    // many tests; false ends the export (a box for the first and the last).
-    bool gates();
-    // After the progress window: the samples shown must be saved.
-    bool gatesAfterProgress();
-    // The work on the opened template; returns the export name. Throws
-    // VbException on the first failing step.
-    QString work(platform::xlsx::Workbook& workbook, const Progress& progress, const QString& excelFolder);
-    // Every way out after the work began: the chart's tab and colours.
-    void restore();
+    // The export as the frame runs it.
+    Export makeExport();
 
-    // The grid's values, units and headings into a sheet, moving the bar
-    // from its value; returns the bar's value after the values.
-    static int writeGrid(platform::xlsx::Worksheet& sheet, const specialreport::ReportGrid& grid, int bar,
-                         const Progress& progress);
+    // The grid's values, units and headings into a sheet, the bar moving on
+    // from its value over the first three columns.
+    static void writeGrid(platform::xlsx::Worksheet& sheet, const specialreport::ReportGrid& grid, int bar,
+                          ExportRun& run);
 
 private:
-    QString text(const char* section, const char* key) const;
+    bool gates(ExportRun& run);
+    bool dataSavedGate(ExportRun& run);
+    QString work(ExportRun& run);
 
+    ExportFrame& frame_;
     GridWorkbookBindings b_;
-    std::unique_ptr<ChartPicture> picture_;
 };
 
 } // namespace strevant::excel
