@@ -9,6 +9,7 @@
 #include "results/resultlist.h"
 #include "specialreport/reportgrid.h"
 #include "specialreport/reportmodule.h"
+#include "specialreport/specialfixture.h"
 #include "specialreport/vasko.h"
 
 #include <QCoreApplication>
@@ -37,15 +38,9 @@ protected:
         chart.tab = 5;
     }
 
-    // Result numbers and on/off values of the eight columns.
     void columns(const std::array<int, 8>& numbers, const std::array<int, 8>& on)
     {
-        for (int k = 0; k < 8; ++k) {
-            sub.WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head10%1").arg(k),
-                                QString::number(numbers[std::size_t(k)]));
-            sub.WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head20%1").arg(k),
-                                QString::number(on[std::size_t(k)]));
-        }
+        test::writeColumns(sub, numbers, on);
     }
     struct Result {
         QString caption;
