@@ -2,6 +2,7 @@
 
 #include "admin/admincontext.h"
 #include "admin/frmlogin.h"
+#include "controller/e2romsenders.h"
 #include "core/alarm.h"
 #include "core/dbconnection.h"
 #include "core/frmalarm.h"
@@ -218,6 +219,7 @@ void MainProgram::build()
     const auto sleeper = [this](int ms) { sleep(ms); };
     controller_ = std::make_unique<device::ControllerLink>(*port_, *sub_, prompts_, sleeper);
     controller_->setDebugLabelSink([&w](const QString& text) { w.controls().debugLabel->setText(text); });
+    e2romSenders_ = std::make_unique<controller::E2romSenders>(*port_, *sub_, prompts_, sleeper);
     sensor_ = std::make_unique<device::DisplacementSensor>(loadCell_, run_, paramState_, deviceSettings_,
                                                            *controller_, settings_, prompts_);
     deviceFile_ = std::make_unique<device::DeviceSettingsFile>(deviceSettings_, *sub_, folder_, prompts_);

@@ -61,6 +61,10 @@ namespace strevant::admin {
 struct AdminContext;
 }
 
+namespace strevant::controller {
+class E2romSenders;
+}
+
 namespace strevant::setup {
 class SetupCommands;
 struct SetupContext;
@@ -266,6 +270,9 @@ public:
     core::AlarmCentre& alarms() { return *alarms_; }
     platform::CommPort& port() { return *port_; }
     device::ControllerLink& controller() { return *controller_; }
+    // The parameter editor's EEPROM and memory requests: its single instance,
+    // used with or without the editor window.
+    controller::E2romSenders& e2romSenders() { return *e2romSenders_; }
     device::ParamBlock& paramBlock() { return *paramBlock_; }
     device::PortSearch& portSearch() { return *portSearch_; }
     device::LinkStart& linkStart() { return *linkStart_; }
@@ -350,6 +357,7 @@ private:
     std::unique_ptr<core::Lookups> lookups_;
     std::unique_ptr<core::Power> power_;
     std::unique_ptr<device::ControllerLink> controller_;
+    std::unique_ptr<controller::E2romSenders> e2romSenders_;
     std::unique_ptr<device::DisplacementSensor> sensor_;
     std::unique_ptr<device::DeviceSettingsFile> deviceFile_;
     std::unique_ptr<core::OutInfoHolder> outInfo_;
