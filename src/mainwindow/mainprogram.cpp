@@ -3,6 +3,7 @@
 #include "admin/admincontext.h"
 #include "admin/frmlogin.h"
 #include "controller/e2romsenders.h"
+#include "controller/parametersheets.h"
 #include "core/alarm.h"
 #include "core/dbconnection.h"
 #include "core/frmalarm.h"
@@ -22,6 +23,7 @@
 #include "device/runcontrol.h"
 #include "device/runsupervisor.h"
 #include "device/zeroing.h"
+#include "excel/exportframe.h"
 #include "mainwindow/admincommands.h"
 #include "mainwindow/chart/chartstate.h"
 #include "mainwindow/chart/chartsurface.h"
@@ -321,9 +323,19 @@ void MainProgram::buildResultsAndRecords()
     special_ = std::make_unique<specialreport::SpecialReportCommand>(specialreport::SpecialCommandBindings{
         list, *reportModule_, *vasko_, *specialLink_, *modu_, *presenterSlot_, prompts_, m.QovActivereport});
 
+    // The workbook exports: receive over the program's port, the history
+    // window's last batch as Title and Subject.
+    exportPointer_ = std::make_unique<excel::OverrideCursorPointer>();
+    exportFrame_ = std::make_unique<excel::ExportFrame>(excel::FrameBindings{
+        prompts_, *sub_, folder_, *alarms_, *historyReceive_, [this] { return port_->PortOpen(); }, link_, run_,
+        *progress_, *exportPointer_, [this] { return history_->QovAccessData05; },
+        [this] { return history_->QovAccessData03; }});
+    parameterSheets_ = std::make_unique<controller::ParameterSheetCommands>(
+        *exportFrame_, controller::ParameterSheetSource{paramState_, link_, loadCell_, *runParams_});
+
     later_ = std::make_unique<ResultFileCommands>(
         ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_, *print_, *special_,
-                                  adminCommands_.get()});
+                                  adminCommands_.get(), parameterSheets_.get()});
 }
 
 void MainProgram::setSelPrintWindow(reports::SelPrintWindow* window)

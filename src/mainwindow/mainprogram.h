@@ -63,7 +63,8 @@ struct AdminContext;
 
 namespace strevant::controller {
 class E2romSenders;
-}
+class ParameterSheetCommands;
+} // namespace strevant::controller
 
 namespace strevant::setup {
 class SetupCommands;
@@ -107,6 +108,11 @@ class VaskoInstance;
 namespace strevant::reports {
 class SpecialPrintLink;
 }
+
+namespace strevant::excel {
+class ExportFrame;
+class MousePointer;
+} // namespace strevant::excel
 
 namespace strevant::mainwindow {
 
@@ -296,6 +302,8 @@ public:
     // commands.
     reports::SelPrint& selPrint() { return *selPrint_; }
     reports::PrintCommands& printCommands() { return *print_; }
+    // The frame every workbook export runs in.
+    excel::ExportFrame& exportFrame() { return *exportFrame_; }
     // Where the print selection window and the reports are shown; tests put
     // their own in before the commands run.
     void setSelPrintWindow(reports::SelPrintWindow* window);
@@ -401,6 +409,9 @@ private:
     std::unique_ptr<specialreport::ReportModule> reportModule_;
     std::unique_ptr<reports::SpecialPrintLink> specialLink_;
     std::unique_ptr<specialreport::SpecialReportCommand> special_;
+    std::unique_ptr<excel::MousePointer> exportPointer_;
+    std::unique_ptr<excel::ExportFrame> exportFrame_;
+    std::unique_ptr<controller::ParameterSheetCommands> parameterSheets_;
     std::unique_ptr<LaterCommands> later_;
     std::unique_ptr<QLockFile> instanceLock_;
 

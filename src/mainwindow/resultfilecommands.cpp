@@ -1,5 +1,6 @@
 #include "mainwindow/resultfilecommands.h"
 
+#include "controller/parametersheets.h"
 #include "core/units.h"
 #include "mainwindow/admincommands.h"
 #include "mainwindow/chart/charttabstrip.h"
@@ -133,6 +134,20 @@ void ResultFileCommands::menuFileCustomer_Click()
 void ResultFileCommands::menuFileOutCustom_Click()
 {
     p_.special.menuFileOutCustom_Click();
+}
+
+void ResultFileCommands::ReadHard_file()
+{
+    if (p_.parameterSheets != nullptr) {
+        p_.parameterSheets->ReadHard_file();
+    }
+}
+
+void ResultFileCommands::Hareware_file()
+{
+    if (p_.parameterSheets != nullptr) {
+        p_.parameterSheets->Hareware_file();
+    }
 }
 
 void VaskoFields::setField276(const QString& text)

@@ -32,6 +32,10 @@ class SpecialReportCommand;
 class VaskoInstance;
 } // namespace strevant::specialreport
 
+namespace strevant::controller {
+class ParameterSheetCommands;
+}
+
 namespace strevant::mainwindow {
 
 class AdminCommands;
@@ -124,6 +128,7 @@ public:
         reports::PrintCommands& print;
         specialreport::SpecialReportCommand& special;
         AdminCommands* admin = nullptr;
+        controller::ParameterSheetCommands* parameterSheets = nullptr;
     };
 
     explicit ResultFileCommands(const Parts& parts) : p_(parts) {}
@@ -146,6 +151,8 @@ public:
     void menuFileEasyPrint_Click() override;
     void menuFileCustomer_Click() override;
     void menuFileOutCustom_Click() override;
+    void ReadHard_file() override;
+    void Hareware_file() override;
 
 private:
     Parts p_;
