@@ -24,6 +24,7 @@
 #include "device/runsupervisor.h"
 #include "device/zeroing.h"
 #include "excel/exportframe.h"
+#include "excel/gridworkbook.h"
 #include "mainwindow/admincommands.h"
 #include "mainwindow/chart/chartstate.h"
 #include "mainwindow/chart/chartsurface.h"
@@ -318,7 +319,7 @@ void MainProgram::buildResultsAndRecords()
         store_, *selPrint_, list, *printChart_, *modu_, *presenterSlot_, testFiles_,
         [&w] { return w.testNameCaption(); }, [this] { return units_.ValueFormat; }});
 
-    // The workbook export of the special report is not in place yet.
+    // The special report's workbook export is set below, with the frame.
     specialLink_ = std::make_unique<reports::SpecialPrintLink>(*selPrint_, *printChart_, std::function<void()>());
     special_ = std::make_unique<specialreport::SpecialReportCommand>(specialreport::SpecialCommandBindings{
         list, *reportModule_, *vasko_, *specialLink_, *modu_, *presenterSlot_, prompts_, m.QovActivereport});
@@ -330,6 +331,12 @@ void MainProgram::buildResultsAndRecords()
         prompts_, *sub_, folder_, *alarms_, *historyReceive_, [this] { return port_->PortOpen(); }, link_, run_,
         *progress_, *exportPointer_, [this] { return history_->QovAccessData05; },
         [this] { return history_->QovAccessData03; }});
+    gridWorkbook_ = std::make_unique<excel::GridWorkbookExport>(
+        *exportFrame_, excel::GridWorkbookBindings{*sub_, *reportModule_, list, store_, m.QovFileNumer,
+                                                   runFlags_.DataSaved, *printChart_,
+                                                   [&w] { return w.controls().PicPaint->x() - w.controls().picGridText->x(); },
+                                                   [this] { return selPrint_->txtName(); }});
+    specialLink_->setWorkbook([this] { gridWorkbook_->menuFileOutExcel(); });
     parameterSheets_ = std::make_unique<controller::ParameterSheetCommands>(
         *exportFrame_, controller::ParameterSheetSource{paramState_, link_, loadCell_, *runParams_});
 

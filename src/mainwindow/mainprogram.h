@@ -111,6 +111,7 @@ class SpecialPrintLink;
 
 namespace strevant::excel {
 class ExportFrame;
+class GridWorkbookExport;
 class MousePointer;
 } // namespace strevant::excel
 
@@ -411,6 +412,7 @@ private:
     std::unique_ptr<specialreport::SpecialReportCommand> special_;
     std::unique_ptr<excel::MousePointer> exportPointer_;
     std::unique_ptr<excel::ExportFrame> exportFrame_;
+    std::unique_ptr<excel::GridWorkbookExport> gridWorkbook_;
     std::unique_ptr<controller::ParameterSheetCommands> parameterSheets_;
     std::unique_ptr<LaterCommands> later_;
     std::unique_ptr<QLockFile> instanceLock_;

@@ -31,15 +31,19 @@
 #include "specialreport/vasko.h"
 #include "results/frmcalculate.h"
 #include "results/resultlistwidget.h"
+#include "support/openpyxl.h"
 #include "support/testenv.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
 #include <QProcess>
 #include <QLabel>
 #include <QPushButton>
@@ -659,6 +663,73 @@ TEST_F(WiringTest, TheSpecialReportPrintsTheStoredResultsOfTheReopenedTests)
     EXPECT_EQ(workbook, 1);
     EXPECT_EQ(prompts.messageTexts().size(), 2);
     program->setReportPresenter(nullptr);
+}
+
+// File › 导出专用报表... on two reopened copies of a saved test: the grid of
+// the force and strength columns in the workbook named after the first
+// test, its chart picture beside it, the workbook shown and the results tab
+// back.
+TEST_F(WiringTest, TheGridWorkbookExportsTheReopenedTests)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(STREVANT_TEMPLATE_DIR "/novix1.xlsx"), folder.file(QStringLiteral("novix1.xlsx"))));
+    ASSERT_TRUE(QDir(folder.root()).mkdir(QStringLiteral("excel")));
+    endRun();
+    window().menuFileSave_Click();
+    records::HistoryWindowStandIn history;
+    history.onShow = [&](records::HistoryWindowStandIn&) {
+        program->testFiles().SaveStampList = Stamp + QLatin1Char(',') + Stamp + QLatin1Char(',');
+    };
+    program->historySlot().use(&history);
+    choose("menuFileOpen");
+    program->historySlot().use(&program->history());
+    ASSERT_EQ(window().members().QovFileNumer, 2);
+    // Columns 1 and 2: F and T; the rest without a result.
+    for (int k = 0; k < 8; ++k) {
+        program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head10%1").arg(k),
+                                       k == 0 ? QStringLiteral("5") : k == 1 ? QStringLiteral("8") : QStringLiteral("0"));
+        program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head20%1").arg(k),
+                                       k < 2 ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    QString force;
+    QString strength;
+    for (int r = 0; r < list().rowCount(); ++r) {
+        const results::ResultRow row = list().rowAt(r);
+        if (row.code == QStringLiteral("F")) {
+            force = row.value;
+        } else if (row.code == QStringLiteral("T")) {
+            strength = row.value;
+        }
+    }
+    ASSERT_FALSE(force.isEmpty());
+    ASSERT_FALSE(strength.isEmpty());
+    window().controls().stbPicshow->setTab(5);
+    prompts.clear();
+
+    choose("menuFileOutCustom");
+
+    EXPECT_TRUE(prompts.messages().empty()) << prompts.messageTexts().join(u'|').toStdString();
+    const QString saved = folder.file(QStringLiteral("excel/") + Stamp + QStringLiteral(".xlsx"));
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.calls()[0].kind, platform::ScriptedPrompts::Call::OpenDocument);
+    EXPECT_EQ(prompts.calls()[0].path, saved);
+    const QJsonObject cells =
+        test::readWorkbook(saved)["sheets"].toObject()["Sheet2"].toObject()["cells"].toObject();
+    const auto number = [&](const char* cell) {
+        return cells[QLatin1String(cell)].toObject()["v"].toArray()[1].toString().toDouble();
+    };
+    for (const char* cell : {"C17", "C18", "C42", "C43", "C44", "C45"}) {
+        EXPECT_NEAR(number(cell), platform::vb::Val(force), 1e-9) << cell;
+    }
+    EXPECT_EQ(number("C46"), 0);
+    EXPECT_NEAR(number("D17"), platform::vb::Val(strength), 1e-9);
+    EXPECT_FALSE(cells.contains(QStringLiteral("C19")));
+    EXPECT_FALSE(cells.contains(QStringLiteral("E17")));
+    EXPECT_EQ(number("E44"), 0);
+    EXPECT_FALSE(cells["C14"].toObject()["v"].toArray()[1].toString().isEmpty());
+    const QImage picture(folder.file(QStringLiteral("excel/") + Stamp + QStringLiteral(".bmp")));
+    EXPECT_EQ(picture.size(), window().controls().picGridText->Image().size());
+    EXPECT_EQ(window().controls().stbPicshow->Tab(), 5);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(WiringTest, TheSpecialReportNeedsReopenedTests)
