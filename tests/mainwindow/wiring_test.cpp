@@ -196,6 +196,31 @@ protected:
         window().ChkCYValue(window().stbPicshowTab(), true);
     }
 
+    // The run saved, then reopened twice from the history window.
+    void saveAndReopenTwice()
+    {
+        endRun();
+        window().menuFileSave_Click();
+        records::HistoryWindowStandIn history;
+        history.onShow = [&](records::HistoryWindowStandIn&) {
+            program->testFiles().SaveStampList = Stamp + QLatin1Char(',') + Stamp + QLatin1Char(',');
+        };
+        program->historySlot().use(&history);
+        choose("menuFileOpen");
+        program->historySlot().use(&program->history());
+    }
+    // The special report's columns: a result number each, switched on where
+    // it is not 0.
+    void specialColumns(const std::array<int, 8>& numbers)
+    {
+        for (int k = 0; k < 8; ++k) {
+            program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head10%1").arg(k),
+                                           QString::number(numbers[std::size_t(k)]));
+            program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head20%1").arg(k),
+                                           numbers[std::size_t(k)] != 0 ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+    }
+
     // The enabled state of a print-selection item, which stays hidden (a
     // hidden action reads as disabled).
     bool printSelEnabled(int index)
@@ -522,15 +547,7 @@ TEST_F(WiringTest, OptionsChangeTheChartColoursTheDebugFrameAndTheYieldMethod)
 
 TEST_F(WiringTest, TheEasyReportPrintsTheReopenedTestsWithTheirAverage)
 {
-    endRun();
-    window().menuFileSave_Click();
-    records::HistoryWindowStandIn history;
-    history.onShow = [&](records::HistoryWindowStandIn&) {
-        program->testFiles().SaveStampList = Stamp + QLatin1Char(',') + Stamp + QLatin1Char(',');
-    };
-    program->historySlot().use(&history);
-    choose("menuFileOpen");
-    program->historySlot().use(&program->history());
+    saveAndReopenTwice();
     ASSERT_EQ(window().members().QovFileNumer, 2);
 
     program->settings().write(QStringLiteral("Settings"), QStringLiteral("prShow"), QStringLiteral("1"));
@@ -583,25 +600,11 @@ TEST_F(WiringTest, CtrlPShowsThePrintSelectionWhileThePrintGroupIsHidden)
 // force, strength and gauge length columns and no printer.
 TEST_F(WiringTest, TheSpecialReportPrintsTheStoredResultsOfTheReopenedTests)
 {
-    endRun();
-    window().menuFileSave_Click();
-    records::HistoryWindowStandIn history;
-    history.onShow = [&](records::HistoryWindowStandIn&) {
-        program->testFiles().SaveStampList = Stamp + QLatin1Char(',') + Stamp + QLatin1Char(',');
-    };
-    program->historySlot().use(&history);
-    choose("menuFileOpen");
-    program->historySlot().use(&program->history());
+    saveAndReopenTwice();
     ASSERT_EQ(window().members().QovFileNumer, 2);
 
     // Columns 1 to 3: F, T and L; the rest off.
-    const int numbers[8] = {5, 8, 1, 0, 0, 0, 0, 0};
-    for (int k = 0; k < 8; ++k) {
-        program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head10%1").arg(k),
-                                       QString::number(numbers[k]));
-        program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head20%1").arg(k),
-                                       numbers[k] != 0 ? QStringLiteral("1") : QStringLiteral("0"));
-    }
+    specialColumns({5, 8, 1, 0, 0, 0, 0, 0});
     int workbook = 0;
     program->specialPrintLink().setWorkbook([&] { ++workbook; });
     platform::ReportPresenterStandIn presenter;
@@ -673,23 +676,10 @@ TEST_F(WiringTest, TheGridWorkbookExportsTheReopenedTests)
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(STREVANT_TEMPLATE_DIR "/novix1.xlsx"), folder.file(QStringLiteral("novix1.xlsx"))));
     ASSERT_TRUE(QDir(folder.root()).mkdir(QStringLiteral("excel")));
-    endRun();
-    window().menuFileSave_Click();
-    records::HistoryWindowStandIn history;
-    history.onShow = [&](records::HistoryWindowStandIn&) {
-        program->testFiles().SaveStampList = Stamp + QLatin1Char(',') + Stamp + QLatin1Char(',');
-    };
-    program->historySlot().use(&history);
-    choose("menuFileOpen");
-    program->historySlot().use(&program->history());
+    saveAndReopenTwice();
     ASSERT_EQ(window().members().QovFileNumer, 2);
     // Columns 1 and 2: F and T; the rest without a result.
-    for (int k = 0; k < 8; ++k) {
-        program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head10%1").arg(k),
-                                       k == 0 ? QStringLiteral("5") : k == 1 ? QStringLiteral("8") : QStringLiteral("0"));
-        program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head20%1").arg(k),
-                                       k < 2 ? QStringLiteral("1") : QStringLiteral("0"));
-    }
+    specialColumns({5, 8, 0, 0, 0, 0, 0, 0});
     QString force;
     QString strength;
     for (int r = 0; r < list().rowCount(); ++r) {
@@ -778,13 +768,7 @@ TEST_F(WiringTest, SpecialReportPreviewScreenshots)
         program->historySlot().use(&history);
         choose("menuFileOpen");
         program->historySlot().use(&program->history());
-        const int numbers[8] = {1, 5, 8, 2, 20, 15, 22, 16};
-        for (int k = 0; k < 8; ++k) {
-            program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head10%1").arg(k),
-                                           QString::number(numbers[k]));
-            program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head20%1").arg(k),
-                                           QStringLiteral("1"));
-        }
+        specialColumns({1, 5, 8, 2, 20, 15, 22, 16});
         program->settings().write(QStringLiteral("Settings"), QStringLiteral("CoName"),
                                   lang == 0 ? QStringLiteral("华东材料检测中心") : QStringLiteral("Strevant Test Lab"));
         window().showMaximized();
