@@ -23,6 +23,7 @@
 #include "device/runcontrol.h"
 #include "device/runsupervisor.h"
 #include "device/zeroing.h"
+#include "excel/currenttest.h"
 #include "excel/exportframe.h"
 #include "excel/gridworkbook.h"
 #include "mainwindow/admincommands.h"
@@ -94,12 +95,18 @@ public:
         if (!window.isVisible()) {
             window.show();
         }
+        // Painted at once: the workbook exports work without returning to
+        // the event loop.
+        window.repaint();
     }
     void update(int value, const QString& text) override
     {
         core::frmOutInfo& window = holder_.get();
         window.prbarinfo().putValue(value);
         window.labprogress().setCaption(text);
+        if (window.isVisible()) {
+            window.repaint();
+        }
     }
     void close() override { holder_.unload(); }
 
@@ -339,10 +346,15 @@ void MainProgram::buildResultsAndRecords()
     specialLink_->setWorkbook([this] { gridWorkbook_->menuFileOutExcel(); });
     parameterSheets_ = std::make_unique<controller::ParameterSheetCommands>(
         *exportFrame_, controller::ParameterSheetSource{paramState_, link_, loadCell_, *runParams_});
+    currentTest_ = std::make_unique<excel::CurrentTestExport>(
+        *exportFrame_,
+        excel::CurrentTestBindings{*sub_, settings_, list, units_, runFlags_.DataSaved, store_, *printChart_,
+                                   [&w] { return w.controls().PicPaint->x() - w.controls().picGridText->x(); },
+                                   [this] { return selPrint_->txtName(); }});
 
     later_ = std::make_unique<ResultFileCommands>(
         ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_, *print_, *special_,
-                                  adminCommands_.get(), parameterSheets_.get()});
+                                  adminCommands_.get(), parameterSheets_.get(), currentTest_.get()});
 }
 
 void MainProgram::setSelPrintWindow(reports::SelPrintWindow* window)

@@ -110,6 +110,7 @@ class SpecialPrintLink;
 }
 
 namespace strevant::excel {
+class CurrentTestExport;
 class ExportFrame;
 class GridWorkbookExport;
 class MousePointer;
@@ -414,6 +415,7 @@ private:
     std::unique_ptr<excel::ExportFrame> exportFrame_;
     std::unique_ptr<excel::GridWorkbookExport> gridWorkbook_;
     std::unique_ptr<controller::ParameterSheetCommands> parameterSheets_;
+    std::unique_ptr<excel::CurrentTestExport> currentTest_;
     std::unique_ptr<LaterCommands> later_;
     std::unique_ptr<QLockFile> instanceLock_;
 

@@ -2,6 +2,7 @@
 
 #include "controller/parametersheets.h"
 #include "core/units.h"
+#include "excel/currenttest.h"
 #include "mainwindow/admincommands.h"
 #include "mainwindow/chart/charttabstrip.h"
 #include "mainwindow/chart/chartsurface.h"
@@ -147,6 +148,13 @@ void ResultFileCommands::Hareware_file()
 {
     if (p_.parameterSheets != nullptr) {
         p_.parameterSheets->Hareware_file();
+    }
+}
+
+void ResultFileCommands::exportCurrentTest()
+{
+    if (p_.currentTest != nullptr) {
+        p_.currentTest->menuFileOut_Click();
     }
 }
 

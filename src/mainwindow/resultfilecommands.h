@@ -36,6 +36,10 @@ namespace strevant::controller {
 class ParameterSheetCommands;
 }
 
+namespace strevant::excel {
+class CurrentTestExport;
+}
+
 namespace strevant::mainwindow {
 
 class AdminCommands;
@@ -129,6 +133,7 @@ public:
         specialreport::SpecialReportCommand& special;
         AdminCommands* admin = nullptr;
         controller::ParameterSheetCommands* parameterSheets = nullptr;
+        excel::CurrentTestExport* currentTest = nullptr;
     };
 
     explicit ResultFileCommands(const Parts& parts) : p_(parts) {}
@@ -153,6 +158,7 @@ public:
     void menuFileOutCustom_Click() override;
     void ReadHard_file() override;
     void Hareware_file() override;
+    void exportCurrentTest() override;
 
 private:
     Parts p_;
