@@ -338,19 +338,20 @@ void MainProgram::buildResultsAndRecords()
         prompts_, *sub_, folder_, *alarms_, *historyReceive_, [this] { return port_->PortOpen(); }, link_, run_,
         *progress_, *exportPointer_, [this] { return history_->QovAccessData05; },
         [this] { return history_->QovAccessData03; }});
+    // The curve area's left edge in the axis box, and the company name of
+    // the print selection, for the exports that save the chart.
+    const auto plotLeft = [&w] { return w.controls().PicPaint->x() - w.controls().picGridText->x(); };
+    const auto companyName = [this] { return selPrint_->txtName(); };
     gridWorkbook_ = std::make_unique<excel::GridWorkbookExport>(
         *exportFrame_, excel::GridWorkbookBindings{*sub_, *reportModule_, list, store_, m.QovFileNumer,
-                                                   runFlags_.DataSaved, *printChart_,
-                                                   [&w] { return w.controls().PicPaint->x() - w.controls().picGridText->x(); },
-                                                   [this] { return selPrint_->txtName(); }});
+                                                   runFlags_.DataSaved, *printChart_, plotLeft, companyName});
     specialLink_->setWorkbook([this] { gridWorkbook_->menuFileOutExcel(); });
     parameterSheets_ = std::make_unique<controller::ParameterSheetCommands>(
         *exportFrame_, controller::ParameterSheetSource{paramState_, link_, loadCell_, *runParams_});
     currentTest_ = std::make_unique<excel::CurrentTestExport>(
         *exportFrame_,
         excel::CurrentTestBindings{*sub_, settings_, list, units_, runFlags_.DataSaved, store_, *printChart_,
-                                   [&w] { return w.controls().PicPaint->x() - w.controls().picGridText->x(); },
-                                   [this] { return selPrint_->txtName(); }});
+                                   plotLeft, companyName});
 
     later_ = std::make_unique<ResultFileCommands>(
         ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_, *print_, *special_,
