@@ -201,6 +201,10 @@ protected:
     {
         endRun();
         window().menuFileSave_Click();
+        reopenTwice();
+    }
+    void reopenTwice()
+    {
         records::HistoryWindowStandIn history;
         history.onShow = [&](records::HistoryWindowStandIn&) {
             program->testFiles().SaveStampList = Stamp + QLatin1Char(',') + Stamp + QLatin1Char(',');
@@ -761,13 +765,7 @@ TEST_F(WiringTest, SpecialReportPreviewScreenshots)
             endRun();
             window().menuFileSave_Click();
         }
-        records::HistoryWindowStandIn history;
-        history.onShow = [&](records::HistoryWindowStandIn&) {
-            program->testFiles().SaveStampList = Stamp + QLatin1Char(',') + Stamp + QLatin1Char(',');
-        };
-        program->historySlot().use(&history);
-        choose("menuFileOpen");
-        program->historySlot().use(&program->history());
+        reopenTwice();
         specialColumns({1, 5, 8, 2, 20, 15, 22, 16});
         program->settings().write(QStringLiteral("Settings"), QStringLiteral("CoName"),
                                   lang == 0 ? QStringLiteral("华东材料检测中心") : QStringLiteral("Strevant Test Lab"));
