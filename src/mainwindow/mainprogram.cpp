@@ -26,6 +26,7 @@
 #include "excel/currenttest.h"
 #include "excel/exportframe.h"
 #include "excel/gridworkbook.h"
+#include "excel/peakdata.h"
 #include "mainwindow/admincommands.h"
 #include "mainwindow/chart/chartstate.h"
 #include "mainwindow/chart/chartsurface.h"
@@ -346,6 +347,8 @@ void MainProgram::buildResultsAndRecords()
         *exportFrame_, excel::GridWorkbookBindings{*sub_, *reportModule_, list, store_, m.QovFileNumer,
                                                    runFlags_.DataSaved, *printChart_, plotLeft, companyName});
     specialLink_->setWorkbook([this] { gridWorkbook_->menuFileOutExcel(); });
+    peakData_ = std::make_unique<excel::PeakDataExport>(
+        *exportFrame_, excel::PeakDataBindings{list, store_.SampleCount, runFlags_.DataSaved, *sub_, settings_, prompts_});
     parameterSheets_ = std::make_unique<controller::ParameterSheetCommands>(
         *exportFrame_, controller::ParameterSheetSource{paramState_, link_, loadCell_, *runParams_});
     currentTest_ = std::make_unique<excel::CurrentTestExport>(
@@ -355,7 +358,7 @@ void MainProgram::buildResultsAndRecords()
 
     later_ = std::make_unique<ResultFileCommands>(
         ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_, *print_, *special_,
-                                  adminCommands_.get(), parameterSheets_.get(), currentTest_.get()});
+                                  adminCommands_.get(), parameterSheets_.get(), currentTest_.get(), peakData_.get()});
 }
 
 void MainProgram::setSelPrintWindow(reports::SelPrintWindow* window)

@@ -114,6 +114,7 @@ class CurrentTestExport;
 class ExportFrame;
 class GridWorkbookExport;
 class MousePointer;
+class PeakDataExport;
 } // namespace strevant::excel
 
 namespace strevant::mainwindow {
@@ -416,6 +417,7 @@ private:
     std::unique_ptr<excel::GridWorkbookExport> gridWorkbook_;
     std::unique_ptr<controller::ParameterSheetCommands> parameterSheets_;
     std::unique_ptr<excel::CurrentTestExport> currentTest_;
+    std::unique_ptr<excel::PeakDataExport> peakData_;
     std::unique_ptr<LaterCommands> later_;
     std::unique_ptr<QLockFile> instanceLock_;
 

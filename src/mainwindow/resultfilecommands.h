@@ -32,6 +32,10 @@ class SpecialReportCommand;
 class VaskoInstance;
 } // namespace strevant::specialreport
 
+namespace strevant::excel {
+class PeakDataExport;
+}
+
 namespace strevant::controller {
 class ParameterSheetCommands;
 }
@@ -134,6 +138,7 @@ public:
         AdminCommands* admin = nullptr;
         controller::ParameterSheetCommands* parameterSheets = nullptr;
         excel::CurrentTestExport* currentTest = nullptr;
+        excel::PeakDataExport* peakData = nullptr;
     };
 
     explicit ResultFileCommands(const Parts& parts) : p_(parts) {}
@@ -159,6 +164,7 @@ public:
     void ReadHard_file() override;
     void Hareware_file() override;
     void exportCurrentTest() override;
+    void QovExcelmenuFileOut_file() override;
 
 private:
     Parts p_;
