@@ -55,7 +55,7 @@ Export GridWorkbookExport::makeExport()
     e.row = ExportRows::specialGrid();
     e.name = QStringLiteral("menuFileOutExcel");
     e.gates = [this](ExportRun& run) { return gates(run); };
-    e.gatesAfterProgress = [this](ExportRun& run) { return dataSavedGate(run); };
+    e.gatesAfterProgress = [this](ExportRun& run) { return samplesSavedGate(run, b_.DataSaved); };
     e.work = [this](ExportRun& run) { return work(run); };
     // The chart picture brings the chart back itself, on failure too.
     return e;
@@ -78,16 +78,6 @@ bool GridWorkbookExport::gates(ExportRun& run)
         return false;
     }
     return true;
-}
-
-bool GridWorkbookExport::dataSavedGate(ExportRun& run)
-{
-    if (b_.DataSaved) {
-        return true;
-    }
-    run.prompts().message(b_.sub.loadStr(QStringLiteral("Main"), QStringLiteral("Ctr80")), MsgIcon::Information,
-                          b_.sub.loadStr(QStringLiteral("system"), QStringLiteral("Hintinfo")));
-    return false;
 }
 
 void GridWorkbookExport::writeGrid(platform::xlsx::Worksheet& sheet, const ReportGrid& grid, int bar, ExportRun& run)
