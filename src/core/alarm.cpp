@@ -186,7 +186,12 @@ bool AlarmLog::exists() const
 
 void AlarmLog::append(qint16 kind, const QString& kindText, const QString& message) const
 {
-    const QString line = AlarmLogLine::format(kind, kindText, message) + QStringLiteral("\r\n");
+    // One line per alarm: a line break inside the message is written as a blank.
+    QString flat = message;
+    flat.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString line = AlarmLogLine::format(kind, kindText, flat) + QStringLiteral("\r\n");
     const QByteArray bytes = isUtf8Log(filePath_) ? line.toUtf8() : platform::encodeAnsi(line);
     QFile file(filePath_);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {

@@ -264,17 +264,27 @@ TEST_F(AlarmTest, DeleteSelectedEmptiesTheLogOnly)
     EXPECT_TRUE(logBytes().isEmpty());
 }
 
-TEST_F(AlarmTest, MessagesComeBackWholeWithSeparatorsAndSplitAtLineBreaks)
+TEST_F(AlarmTest, MessagesComeBackWholeWithSeparatorsAndLineBreaksAsBlanks)
 {
+    // One line per alarm: CR LF, CR and LF inside a message are written as
+    // one blank each; a log with a line break written by hand still splits.
     centre.WriteAlarminfo(QStringLiteral("a;b;;c"), 4);
     centre.WriteAlarminfo(QStringLiteral("first\r\nsecond"), 4);
+    centre.WriteAlarminfo(QStringLiteral("Export failed\rFile not found\nnovix.xlsx"), 3);
     centre.Form_Unload();
     centre.showCentre();
 
     ASSERT_EQ(view.rows.size(), 3u);
-    EXPECT_EQ(view.rows[0], (AlarmRow{QStringLiteral("3"), 4, QStringLiteral(u"一般提示"), QStringLiteral("a;b;;c")}));
-    EXPECT_EQ(view.rows[1].message, QStringLiteral("first"));
-    EXPECT_EQ(view.rows[2], (AlarmRow{QStringLiteral("5"), 4, QString(), QStringLiteral("second")}));
+    EXPECT_EQ(view.rows[0], (AlarmRow{QStringLiteral("4"), 4, QStringLiteral(u"一般提示"), QStringLiteral("a;b;;c")}));
+    EXPECT_EQ(view.rows[1].message, QStringLiteral("first second"));
+    EXPECT_EQ(view.rows[2].message, QStringLiteral("Export failed File not found novix.xlsx"));
+    EXPECT_EQ(logLines().size(), 3);
+
+    writeLog(QStringLiteral("4;T;first\r\nsecond\r\n"));
+    centre.Form_Unload();
+    centre.showCentre();
+    ASSERT_EQ(view.rows.size(), 2u);
+    EXPECT_EQ(view.rows[1].message, QStringLiteral("second"));
 }
 
 TEST_F(AlarmTest, EachLineKeepsTheKindTextOfTheLanguageAtItsTime)

@@ -1,0 +1,167 @@
+#include "excel/currenttest.h"
+
+#include "core/appstate.h"
+#include "core/modulesub.h"
+#include "device/devicestate.h"
+#include "excel/chartpicture.h"
+#include "platform/programname.h"
+#include "platform/prompts.h"
+#include "platform/settingsstore.h"
+#include "platform/vb.h"
+#include "platform/workbook.h"
+#include "reports/chartcapture.h"
+#include "results/resultlist.h"
+
+namespace strevant::excel {
+
+namespace vb = platform::vb;
+using platform::MsgIcon;
+using platform::VbException;
+using platform::xlsx::Alignment;
+using platform::xlsx::CellType;
+using platform::xlsx::Range;
+using platform::xlsx::Worksheet;
+namespace vberr = platform::vberr;
+
+namespace {
+
+constexpr double FontSize = 10;
+constexpr double TitleFontSize = 14;
+constexpr double ColumnWidth = 10;
+constexpr double NoteColumnWidth = 30;
+constexpr double TitleRowHeight = 30;
+
+// The value of a cell as a save name: a number (a text read as one in the
+// machine's locale) with up to 15 significant digits and ".".
+QString saveNameOf(const platform::xlsx::CellValue& cell)
+{
+    switch (cell.type) {
+    case CellType::Empty:
+        return vb::CStr(0.0, vb::DecimalSign::Point);
+    case CellType::Number:
+    case CellType::Bool:
+        return vb::CStr(cell.number, vb::DecimalSign::Point);
+    case CellType::Text:
+        return vb::CStr(vb::CDbl(cell.text), vb::DecimalSign::Point);
+    case CellType::Error:
+        break;
+    }
+    throw VbException(vberr::TypeMismatch);
+}
+
+} // namespace
+
+QString progressLabel(double percent)
+{
+    return QLatin1Char(' ') + vb::CStr(vb::Round(percent, 1), vb::DecimalSign::Point) + QLatin1Char('%');
+}
+
+CurrentTestExport::CurrentTestExport(ExportFrame& frame, CurrentTestBindings bindings)
+    : frame_(frame), b_(std::move(bindings))
+{
+}
+
+void CurrentTestExport::menuFileOut_Click()
+{
+    frame_.run(makeExport());
+}
+
+Export CurrentTestExport::makeExport()
+{
+    Export e;
+    e.row = ExportRows::currentTest();
+    e.name = QStringLiteral("menuFileOut_Click");
+    e.gates = [this](ExportRun& run) { return gates(run); };
+    e.gatesAfterProgress = [this](ExportRun& run) { return dataSavedGate(run); };
+    e.work = [this](ExportRun& run) { return work(run); };
+    // The chart picture brings the chart back itself, on failure too.
+    return e;
+}
+
+bool CurrentTestExport::gates(ExportRun&)
+{
+    StrItem_ = b_.settings.read(QStringLiteral("SysPrintf"), QStringLiteral("StrItem"), QString());
+    return b_.listvResult.rowCount() > 0;
+}
+
+bool CurrentTestExport::dataSavedGate(ExportRun& run)
+{
+    if (b_.DataSaved) {
+        return true;
+    }
+    run.prompts().message(b_.sub.loadStr(QStringLiteral("Main"), QStringLiteral("Ctr80")), MsgIcon::Information,
+                          b_.sub.loadStr(QStringLiteral("system"), QStringLiteral("Hintinfo")));
+    return false;
+}
+
+QString CurrentTestExport::work(ExportRun& run)
+{
+    run.progress(5, QStringLiteral("5%"));
+    Worksheet& ws = run.sheet();
+    ws.setFontSize(Range::columns(1, 8), FontSize);
+    ws.setVerticalAlignment(Range::allColumns(), Alignment::Center);
+    ws.setHorizontalAlignment(Range::allColumns(), Alignment::Center);
+    ws.setColumnWidth(Range::allColumns(), ColumnWidth);
+    ws.setFontSize(Range::cell(1, 1), TitleFontSize);
+    ws.setBold(Range::cell(1, 1), true);
+    ws.setNumberFormat(Range::columns(3, 8), QStringLiteral("0.00_ "));
+
+    run.progress(10, QStringLiteral("10%"));
+    ws.setRowHeight(Range::rows(1, 1), TitleRowHeight);
+    ws.merge(Range::cells(1, 1, 1, 5));
+    ws.setText(1, 1, core::companyName(b_.sub, b_.settings) + QStringLiteral(u"试品资料与测试数据报表"));
+
+    run.progress(20, QStringLiteral("20%"));
+    ws.merge(Range::cells(2, 1, 2, 5));
+    ws.setBold(Range::cell(2, 1), true);
+    ws.setText(2, 1, b_.sub.loadStr(QStringLiteral("Main"), QStringLiteral("Ctr21")));
+
+    ws.setColumnWidth(Range::columns(5, 5), NoteColumnWidth);
+    run.progress(30, QStringLiteral("30%"));
+
+    const int n = b_.listvResult.rowCount();
+    ws.setNumber(3, 1, qint32(n));
+    ws.setNumber(3, 3, b_.units.ForceUnitFactor);
+    ws.setNumber(3, 4, b_.units.LengthUnitFactor);
+    ws.setText(3, 5, StrItem_ + QLatin1Char('b'));
+    for (int j = 1; j <= n; ++j) {
+        const results::ResultRow row = b_.listvResult.rowAt(j - 1);
+        const QString items[] = {row.item, row.code, row.value, row.formula, row.note};
+        for (int c = 0; c < 5; ++c) {
+            ws.setText(3 + j, c + 1, items[c]);
+        }
+        run.progress(int(vb::Round(30.0 * j / n + 31)), progressLabel(30.0 * j / (n + 1) + 30));
+    }
+    run.progress(60, QStringLiteral("60%"));
+
+    // The sample sheet takes at most MaxExportSamples; the store keeps its count.
+    Worksheet samples = run.workbook().sheet(QStringLiteral("Sheet3"));
+    qint32 m = b_.store.SampleCount;
+    if (m >= MaxExportSamples) {
+        m = MaxExportSamples;
+        run.prompts().message(QStringLiteral("MaxDataNum>32000"), MsgIcon::Critical, platform::ProgramName);
+    }
+    samples.setText(1, 1, QStringLiteral("Total Number:"));
+    samples.setNumber(1, 2, m);
+    samples.setText(2, 1, QStringLiteral(u"力量（N）"));
+    samples.setText(2, 2, QStringLiteral(u"位移（mm）"));
+    samples.setText(2, 3, QStringLiteral(u"时间（秒）"));
+    for (qint32 j = 1; j <= m; ++j) {
+        const device::SampleRecord& s = b_.store.at(j - 1);
+        samples.setNumber(3 + j, 1, s.Force);
+        samples.setNumber(3 + j, 2, s.Displacement);
+        samples.setNumber(3 + j, 3, s.Time);
+        run.progress(int(vb::Round(40.0 * j / m + 61)), progressLabel(40.0 * j / (m + 1) + 60));
+    }
+    run.progress(100, QStringLiteral("100%"));
+
+    const QString saveName = saveNameOf(ws.value(4, 1));
+    saveChartPicture(b_.chart, b_.plotLeft ? b_.plotLeft() : 0, run.bitmapPath(saveName));
+
+    Worksheet companySheet = run.workbook().sheet(QStringLiteral("Sheet2"));
+    companySheet.setNumber(4000, 1, qint32(1));
+    companySheet.setText(3, 1, b_.selPrintName ? b_.selPrintName() : QString());
+    return saveName;
+}
+
+} // namespace strevant::excel
