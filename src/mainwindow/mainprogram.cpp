@@ -3,6 +3,7 @@
 #include "admin/admincontext.h"
 #include "admin/frmlogin.h"
 #include "controller/e2romsenders.h"
+#include "controller/parameterimport.h"
 #include "core/alarm.h"
 #include "core/dbconnection.h"
 #include "core/frmalarm.h"
@@ -13,6 +14,7 @@
 #include "core/power.h"
 #include "core/xppbar.h"
 #include "device/dataframe.h"
+#include "excel/exportframe.h"
 #include "device/devicesettings.h"
 #include "device/frames.h"
 #include "device/linkloss.h"
@@ -321,9 +323,17 @@ void MainProgram::buildResultsAndRecords()
     special_ = std::make_unique<specialreport::SpecialReportCommand>(specialreport::SpecialCommandBindings{
         list, *reportModule_, *vasko_, *specialLink_, *modu_, *presenterSlot_, prompts_, m.QovActivereport});
 
+    mousePointer_ = std::make_unique<excel::OverrideCursorPointer>();
+    exportFrame_ = std::make_unique<excel::ExportFrame>(excel::FrameBindings{
+        prompts_, *sub_, folder_, *alarms_, *historyReceive_, [this] { return port_->PortOpen(); }, link_, run_,
+        *progress_, *mousePointer_, [this] { return history_->QovAccessData05; },
+        [this] { return history_->QovAccessData03; }});
+    parameterImport_ = std::make_unique<controller::ParameterImport>(*exportFrame_, *e2romSenders_,
+                                                                     [this] { return port_->PortOpen(); });
+
     later_ = std::make_unique<ResultFileCommands>(
         ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_, *print_, *special_,
-                                  adminCommands_.get()});
+                                  adminCommands_.get(), [this] { parameterImport_->writeHard_file(); }});
 }
 
 void MainProgram::setSelPrintWindow(reports::SelPrintWindow* window)

@@ -63,7 +63,13 @@ struct AdminContext;
 
 namespace strevant::controller {
 class E2romSenders;
-}
+class ParameterImport;
+} // namespace strevant::controller
+
+namespace strevant::excel {
+class ExportFrame;
+class MousePointer;
+} // namespace strevant::excel
 
 namespace strevant::setup {
 class SetupCommands;
@@ -273,6 +279,10 @@ public:
     // The parameter editor's EEPROM and memory requests: its single instance,
     // used with or without the editor window.
     controller::E2romSenders& e2romSenders() { return *e2romSenders_; }
+    // The frame every workbook operation runs in, and the parameter import
+    // from write.xlsx (System "硬件参数（写）", which stays disabled).
+    excel::ExportFrame& exportFrame() { return *exportFrame_; }
+    controller::ParameterImport& parameterImport() { return *parameterImport_; }
     device::ParamBlock& paramBlock() { return *paramBlock_; }
     device::PortSearch& portSearch() { return *portSearch_; }
     device::LinkStart& linkStart() { return *linkStart_; }
@@ -401,6 +411,9 @@ private:
     std::unique_ptr<specialreport::ReportModule> reportModule_;
     std::unique_ptr<reports::SpecialPrintLink> specialLink_;
     std::unique_ptr<specialreport::SpecialReportCommand> special_;
+    std::unique_ptr<excel::MousePointer> mousePointer_;
+    std::unique_ptr<excel::ExportFrame> exportFrame_;
+    std::unique_ptr<controller::ParameterImport> parameterImport_;
     std::unique_ptr<LaterCommands> later_;
     std::unique_ptr<QLockFile> instanceLock_;
 

@@ -135,6 +135,13 @@ void ResultFileCommands::menuFileOutCustom_Click()
     p_.special.menuFileOutCustom_Click();
 }
 
+void ResultFileCommands::writeHard_file()
+{
+    if (p_.writeHardFile) {
+        p_.writeHardFile();
+    }
+}
+
 void VaskoFields::setField276(const QString& text)
 {
     vasko_.get().report().control(QStringLiteral("Field276")).text = text;

@@ -12,6 +12,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 namespace strevant::results {
 class CurveResults;
 class ResultCommands;
@@ -124,6 +126,8 @@ public:
         reports::PrintCommands& print;
         specialreport::SpecialReportCommand& special;
         AdminCommands* admin = nullptr;
+        // The parameter import from write.xlsx.
+        std::function<void()> writeHardFile;
     };
 
     explicit ResultFileCommands(const Parts& parts) : p_(parts) {}
@@ -146,6 +150,7 @@ public:
     void menuFileEasyPrint_Click() override;
     void menuFileCustomer_Click() override;
     void menuFileOutCustom_Click() override;
+    void writeHard_file() override;
 
 private:
     Parts p_;
