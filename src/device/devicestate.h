@@ -98,7 +98,12 @@ struct RunState {
     float RollingMax = 0;      // result of the last LoadcellTmpData
 
     // The motor: 0 stop, 1 up, 3 down (the run's direction while running).
+    // After a run it keeps the run's direction for the return, though the
+    // motor has stopped.
     qint16 MotionState = 0;
+    // The motor runs from an up or down command until a stop, a run or a
+    // return takes over.
+    bool Jogging = false;
 
     // Supervision and the end rules. LimitLatch, EndReason and DecayRegister
     // are kept from run to run.

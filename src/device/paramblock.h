@@ -63,6 +63,7 @@ inline constexpr int FullStrokeNumerator = indexOf(810);
 inline constexpr int FullStrokeDenominator = indexOf(815);
 inline constexpr int LoadChannel = indexOf(910);
 inline constexpr int ExtSource = indexOf(915);
+inline constexpr int CustomerNo = indexOf(920);
 inline constexpr int FormatMarker = indexOf(925);
 inline constexpr int LoadcellCount = indexOf(1015);
 
@@ -72,7 +73,7 @@ inline constexpr qint32 HexTextFormat = 601;
 
 static_assert(ChZero(3) == 192 && CapacityA(2) == 168 && CapacityB(3) == 268);
 static_assert(CapacityDiv == 80 && LvdtZeroValue == 288 && FullStrokeNumerator == 368);
-static_assert(LoadChannel == 448 && ExtSource == 452 && FormatMarker == 460);
+static_assert(LoadChannel == 448 && ExtSource == 452 && CustomerNo == 456 && FormatMarker == 460);
 static_assert(LoadcellCount == 532 && indexOf(LastAddress) == 536);
 } // namespace para
 

@@ -128,6 +128,7 @@ void RunControl::startTest()
 
     // 12.-13. Direction and speed; the motor starts.
     r.MotionState = b_.standard.StdDirection;
+    r.Jogging = false;
     const QString speed = speedText(b_.standard.StdRunSpeed);
     b_.window.setTxtSpeedText(speed);
     txtSpeed_Change(speed);
@@ -184,6 +185,7 @@ void RunControl::cmdStop_Click()
     dropReturn();
     const auto stopMotor = [&] {
         r.MotionState = DirectionStop;
+        r.Jogging = false;
         err.attempt([&] {
             b_.mainWindow.setStateCaption(
                 b_.controller.FrequenceCtl(DirectionStop, OutMotoFre(b_.window.txtSpeedText())));
@@ -214,6 +216,7 @@ void RunControl::jog(qint16 direction, const char* procedure)
     // The operator takes over from an automatic return.
     dropReturn();
     r.MotionState = direction;
+    r.Jogging = true;
     err.attempt([&] {
         b_.mainWindow.setStateCaption(b_.controller.FrequenceCtl(direction, OutMotoFre(b_.window.txtSpeedText())));
     });
@@ -251,6 +254,7 @@ void RunControl::stopMotorState()
 {
     RunState& r = b_.run;
     r.MotionState = DirectionStop;
+    r.Jogging = false;
     b_.mainWindow.setStateCaption(b_.controller.FrequenceCtl(DirectionStop, StopSpeedText));
     b_.mainWindow.setStateColour(StateNormal);
 }

@@ -163,7 +163,9 @@ QString ExportFrame::text(const char* section, const char* key) const
 bool ExportFrame::machineBusy() const
 {
     const device::RunState& r = b_.run;
-    return r.TestRunning || r.MotionState != 0 || r.ReturnPending || r.ReturnRequested || r.Returning;
+    // MotionState alone keeps the run's direction after a run: a jog is what
+    // moves the motor outside a run and its return.
+    return r.TestRunning || r.Jogging || r.ReturnPending || r.ReturnRequested || r.Returning;
 }
 
 bool ExportFrame::parameterReadRunning() const

@@ -4,6 +4,7 @@
 #include "admin/frmlogin.h"
 #include "controller/e2romsenders.h"
 #include "controller/parameterimport.h"
+#include "controller/parametersheets.h"
 #include "core/alarm.h"
 #include "core/dbconnection.h"
 #include "core/frmalarm.h"
@@ -14,7 +15,6 @@
 #include "core/power.h"
 #include "core/xppbar.h"
 #include "device/dataframe.h"
-#include "excel/exportframe.h"
 #include "device/devicesettings.h"
 #include "device/frames.h"
 #include "device/linkloss.h"
@@ -24,6 +24,8 @@
 #include "device/runcontrol.h"
 #include "device/runsupervisor.h"
 #include "device/zeroing.h"
+#include "excel/currenttest.h"
+#include "excel/exportframe.h"
 #include "mainwindow/admincommands.h"
 #include "mainwindow/chart/chartstate.h"
 #include "mainwindow/chart/chartsurface.h"
@@ -93,12 +95,18 @@ public:
         if (!window.isVisible()) {
             window.show();
         }
+        // Painted at once: the workbook exports work without returning to
+        // the event loop.
+        window.repaint();
     }
     void update(int value, const QString& text) override
     {
         core::frmOutInfo& window = holder_.get();
         window.prbarinfo().putValue(value);
         window.labprogress().setCaption(text);
+        if (window.isVisible()) {
+            window.repaint();
+        }
     }
     void close() override { holder_.unload(); }
 
@@ -323,17 +331,27 @@ void MainProgram::buildResultsAndRecords()
     special_ = std::make_unique<specialreport::SpecialReportCommand>(specialreport::SpecialCommandBindings{
         list, *reportModule_, *vasko_, *specialLink_, *modu_, *presenterSlot_, prompts_, m.QovActivereport});
 
-    mousePointer_ = std::make_unique<excel::OverrideCursorPointer>();
+    // The workbook exports: receive over the program's port, the history
+    // window's last batch as Title and Subject.
+    exportPointer_ = std::make_unique<excel::OverrideCursorPointer>();
     exportFrame_ = std::make_unique<excel::ExportFrame>(excel::FrameBindings{
         prompts_, *sub_, folder_, *alarms_, *historyReceive_, [this] { return port_->PortOpen(); }, link_, run_,
-        *progress_, *mousePointer_, [this] { return history_->QovAccessData05; },
+        *progress_, *exportPointer_, [this] { return history_->QovAccessData05; },
         [this] { return history_->QovAccessData03; }});
+    parameterSheets_ = std::make_unique<controller::ParameterSheetCommands>(
+        *exportFrame_, controller::ParameterSheetSource{paramState_, link_, loadCell_, *runParams_});
+    currentTest_ = std::make_unique<excel::CurrentTestExport>(
+        *exportFrame_,
+        excel::CurrentTestBindings{*sub_, settings_, list, units_, runFlags_.DataSaved, store_, *printChart_,
+                                   [&w] { return w.controls().PicPaint->x() - w.controls().picGridText->x(); },
+                                   [this] { return selPrint_->txtName(); }});
     parameterImport_ = std::make_unique<controller::ParameterImport>(*exportFrame_, *e2romSenders_,
                                                                      [this] { return port_->PortOpen(); });
 
     later_ = std::make_unique<ResultFileCommands>(
         ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_, *print_, *special_,
-                                  adminCommands_.get(), [this] { parameterImport_->writeHard_file(); }});
+                                  adminCommands_.get(), parameterSheets_.get(), currentTest_.get(),
+                                  parameterImport_.get()});
 }
 
 void MainProgram::setSelPrintWindow(reports::SelPrintWindow* window)

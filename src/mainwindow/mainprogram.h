@@ -64,12 +64,8 @@ struct AdminContext;
 namespace strevant::controller {
 class E2romSenders;
 class ParameterImport;
+class ParameterSheetCommands;
 } // namespace strevant::controller
-
-namespace strevant::excel {
-class ExportFrame;
-class MousePointer;
-} // namespace strevant::excel
 
 namespace strevant::setup {
 class SetupCommands;
@@ -113,6 +109,12 @@ class VaskoInstance;
 namespace strevant::reports {
 class SpecialPrintLink;
 }
+
+namespace strevant::excel {
+class CurrentTestExport;
+class ExportFrame;
+class MousePointer;
+} // namespace strevant::excel
 
 namespace strevant::mainwindow {
 
@@ -279,9 +281,8 @@ public:
     // The parameter editor's EEPROM and memory requests: its single instance,
     // used with or without the editor window.
     controller::E2romSenders& e2romSenders() { return *e2romSenders_; }
-    // The frame every workbook operation runs in, and the parameter import
-    // from write.xlsx (System "硬件参数（写）", which stays disabled).
-    excel::ExportFrame& exportFrame() { return *exportFrame_; }
+    // The parameter import from write.xlsx (System "硬件参数（写）", which
+    // stays disabled).
     controller::ParameterImport& parameterImport() { return *parameterImport_; }
     device::ParamBlock& paramBlock() { return *paramBlock_; }
     device::PortSearch& portSearch() { return *portSearch_; }
@@ -306,6 +307,8 @@ public:
     // commands.
     reports::SelPrint& selPrint() { return *selPrint_; }
     reports::PrintCommands& printCommands() { return *print_; }
+    // The frame every workbook export runs in.
+    excel::ExportFrame& exportFrame() { return *exportFrame_; }
     // Where the print selection window and the reports are shown; tests put
     // their own in before the commands run.
     void setSelPrintWindow(reports::SelPrintWindow* window);
@@ -411,8 +414,10 @@ private:
     std::unique_ptr<specialreport::ReportModule> reportModule_;
     std::unique_ptr<reports::SpecialPrintLink> specialLink_;
     std::unique_ptr<specialreport::SpecialReportCommand> special_;
-    std::unique_ptr<excel::MousePointer> mousePointer_;
+    std::unique_ptr<excel::MousePointer> exportPointer_;
     std::unique_ptr<excel::ExportFrame> exportFrame_;
+    std::unique_ptr<controller::ParameterSheetCommands> parameterSheets_;
+    std::unique_ptr<excel::CurrentTestExport> currentTest_;
     std::unique_ptr<controller::ParameterImport> parameterImport_;
     std::unique_ptr<LaterCommands> later_;
     std::unique_ptr<QLockFile> instanceLock_;

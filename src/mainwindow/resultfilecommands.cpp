@@ -1,6 +1,9 @@
 #include "mainwindow/resultfilecommands.h"
 
+#include "controller/parameterimport.h"
+#include "controller/parametersheets.h"
 #include "core/units.h"
+#include "excel/currenttest.h"
 #include "mainwindow/admincommands.h"
 #include "mainwindow/chart/charttabstrip.h"
 #include "mainwindow/chart/chartsurface.h"
@@ -137,8 +140,29 @@ void ResultFileCommands::menuFileOutCustom_Click()
 
 void ResultFileCommands::writeHard_file()
 {
-    if (p_.writeHardFile) {
-        p_.writeHardFile();
+    if (p_.parameterImport != nullptr) {
+        p_.parameterImport->writeHard_file();
+    }
+}
+
+void ResultFileCommands::ReadHard_file()
+{
+    if (p_.parameterSheets != nullptr) {
+        p_.parameterSheets->ReadHard_file();
+    }
+}
+
+void ResultFileCommands::Hareware_file()
+{
+    if (p_.parameterSheets != nullptr) {
+        p_.parameterSheets->Hareware_file();
+    }
+}
+
+void ResultFileCommands::exportCurrentTest()
+{
+    if (p_.currentTest != nullptr) {
+        p_.currentTest->menuFileOut_Click();
     }
 }
 

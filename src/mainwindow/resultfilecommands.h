@@ -12,8 +12,6 @@
 
 #include <QtGlobal>
 
-#include <functional>
-
 namespace strevant::results {
 class CurveResults;
 class ResultCommands;
@@ -33,6 +31,15 @@ namespace strevant::specialreport {
 class SpecialReportCommand;
 class VaskoInstance;
 } // namespace strevant::specialreport
+
+namespace strevant::controller {
+class ParameterImport;
+class ParameterSheetCommands;
+} // namespace strevant::controller
+
+namespace strevant::excel {
+class CurrentTestExport;
+}
 
 namespace strevant::mainwindow {
 
@@ -126,8 +133,9 @@ public:
         reports::PrintCommands& print;
         specialreport::SpecialReportCommand& special;
         AdminCommands* admin = nullptr;
-        // The parameter import from write.xlsx.
-        std::function<void()> writeHardFile;
+        controller::ParameterSheetCommands* parameterSheets = nullptr;
+        excel::CurrentTestExport* currentTest = nullptr;
+        controller::ParameterImport* parameterImport = nullptr;
     };
 
     explicit ResultFileCommands(const Parts& parts) : p_(parts) {}
@@ -150,6 +158,9 @@ public:
     void menuFileEasyPrint_Click() override;
     void menuFileCustomer_Click() override;
     void menuFileOutCustom_Click() override;
+    void ReadHard_file() override;
+    void Hareware_file() override;
+    void exportCurrentTest() override;
     void writeHard_file() override;
 
 private:

@@ -482,6 +482,7 @@ TEST(Jogging, RefusedWhileRunningAndReversedAtOnceOtherwise)
     rig.control.cmdFall_Click();
     rig.control.cmdRise_Click();
     EXPECT_EQ(rig.run.MotionState, DirectionRise);
+    EXPECT_TRUE(rig.run.Jogging);
     EXPECT_EQ(rig.motor(), (QStringList{QStringLiteral("speed 12"), QStringLiteral("fall"),
                                         QStringLiteral("speed 12"), QStringLiteral("rise")}));
     EXPECT_EQ(rig.mainWindow.labstate, QStringLiteral("Moving up"));
@@ -490,6 +491,7 @@ TEST(Jogging, RefusedWhileRunningAndReversedAtOnceOtherwise)
     rig.clearMotor();
     rig.control.cmdStop_Click();
     EXPECT_EQ(rig.run.MotionState, DirectionStop);
+    EXPECT_FALSE(rig.run.Jogging);
     EXPECT_EQ(rig.motor(), stopFrames(QStringLiteral("12")));
 }
 

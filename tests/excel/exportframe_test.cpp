@@ -242,8 +242,8 @@ TEST_F(ExportFrameTest, EveryExportIsRefusedWhileTheMachineIsBusy)
     };
     const BusyCase cases[] = {
         {"test running", [](device::RunState& r) { r.TestRunning = true; }},
-        {"motor up", [](device::RunState& r) { r.MotionState = 1; }},
-        {"motor down", [](device::RunState& r) { r.MotionState = 3; }},
+        {"motor up", [](device::RunState& r) { r.MotionState = 1, r.Jogging = true; }},
+        {"motor down", [](device::RunState& r) { r.MotionState = 3, r.Jogging = true; }},
         {"return asked", [](device::RunState& r) { r.ReturnPending = true; }},
         {"return waiting", [](device::RunState& r) { r.ReturnRequested = true; }},
         {"returning", [](device::RunState& r) { r.Returning = true; }},
@@ -267,6 +267,14 @@ TEST_F(ExportFrameTest, EveryExportIsRefusedWhileTheMachineIsBusy)
             EXPECT_EQ(works, 0);
         }
     }
+    // After a run without return the motor has stopped, though MotionState
+    // keeps the run's direction: the export runs.
+    reset();
+    run = {};
+    run.MotionState = 1;
+    run.EndReason = 30;
+    frame.run(dummy(ExportRows::currentTest()));
+    EXPECT_EQ(frame.lastOutcome(), ExportOutcome::Done);
 }
 
 TEST_F(ExportFrameTest, ClosedPortDiscardsNothingAndAParameterReadKeepsItsReceive)

@@ -20,9 +20,15 @@
 #include "platform/settingsstore.h"
 #include "platform/vb.h"
 #include "platform/vberrors.h"
+#include "support/openpyxl.h"
 #include "support/testenv.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
@@ -441,4 +447,54 @@ TEST_F(RunProgramTest, ReadoutsAndTheMeanFollowTheUnits)
     EXPECT_EQ(window().readout(Readout::Len, 0), platform::vb::Format(3.9 / 10.0, format));
     EXPECT_EQ(window().readout(Readout::Data, 0), platform::vb::Format(780.0 / kgf, format));
     EXPECT_TRUE(prompts.messages().empty()) << prompts.messageTexts().join(u'|').toStdString();
+}
+
+// The System menu's two parameter sheets through the program's export frame:
+// each saves its workbook under "excel" and hands it to the opener.
+TEST_F(RunProgramTest, TheParameterSheetsOfTheSystemMenuSaveAndShowTheirWorkbooks)
+{
+    for (const char* name : {"hardware.xlsx", "read.xlsx"}) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(STREVANT_TEMPLATE_DIR "/") + QLatin1String(name),
+                                folder.file(QLatin1String(name))));
+    }
+    ASSERT_TRUE(QDir(folder.root()).mkdir(QStringLiteral("excel")));
+    auto& buffer = program->paramState().ParamBuffer;
+    const auto hex = [&](int r, const char* text) {
+        for (int i = 0; i < 4; ++i) {
+            buffer[std::size_t(r / 5 * 4 + i)] = quint8(text[i]);
+        }
+    };
+    for (int r = 0; r <= 670; r += 5) {
+        hex(r, "0001");
+    }
+    hex(470, "0003");
+    hex(575, "0259");
+    hex(570, "1234");
+
+    const struct {
+        const char* entry;
+        QString saved;
+        const char* cell;
+        double value;
+    } commands[] = {
+        {"Hareware", QStringLiteral("excel/20088888.xlsx"), "B39", 3},  // the motor type
+        {"ReadHard", QStringLiteral("excel/ 4660.xlsx"), "B116", 601},  // the marker
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.entry);
+        QAction* entry = window().menuEntry(QString::fromLatin1(c.entry));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->isEnabled());
+        prompts.clear();
+        entry->trigger();
+        EXPECT_TRUE(prompts.messages().empty()) << prompts.messageTexts().join(u'|').toStdString();
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_EQ(prompts.calls()[0].kind, platform::ScriptedPrompts::Call::OpenDocument);
+        EXPECT_EQ(prompts.calls()[0].path, folder.file(c.saved));
+        const QJsonObject cells =
+            test::readWorkbook(folder.file(c.saved))["sheets"].toObject()["Sheet1"].toObject()["cells"].toObject();
+        EXPECT_EQ(cells[QLatin1String(c.cell)].toObject()["v"].toArray()[1].toString().toDouble(), c.value);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_FALSE(window().menuEntry(QStringLiteral("writeHard"))->isEnabled());
 }

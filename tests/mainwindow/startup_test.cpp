@@ -24,6 +24,7 @@
 #include "platform/prompts.h"
 #include "platform/screenunits.h"
 #include "platform/settingsstore.h"
+#include "support/openpyxl.h"
 #include "support/testenv.h"
 
 #include <QAction>
@@ -31,6 +32,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -730,4 +734,62 @@ TEST_F(StartupTest, TheLoadChannelMovesTheCheckAndSkipsSixReceiveEvents)
     EXPECT_FALSE(program->window().menuEntry(QStringLiteral("menuSysPort(0)"))->isChecked());
     EXPECT_EQ(program->link().ReceiveSkipCount, 6);
     EXPECT_TRUE(prompts.calls().empty()) << prompts.messageTexts().join(u'|').toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// The parameter sheets against the simulator
+
+// The word sheet taken in the middle of the parameter read leaves the receive
+// alone, so the read still ends and the stream starts; the parameter sheet
+// after it lists the simulator's block, and data frames keep coming.
+TEST_F(StartupTest, TheParameterSheetsMidReadAndAfterKeepTheLinkGoing)
+{
+    realTime = true;
+    for (const char* name : {"hardware.xlsx", "read.xlsx"}) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(STREVANT_TEMPLATE_DIR "/") + QLatin1String(name),
+                                folder.file(QLatin1String(name))));
+    }
+    ASSERT_TRUE(QDir(folder.root()).mkdir(QStringLiteral("excel")));
+    Simulator sim(folder.file(QStringLiteral("ctrlsim.record")));
+    const PortsVariable ports(sim.device());
+    auto program = makeProgram();
+    ASSERT_TRUE(program->start()) << prompts.messageTexts().join(u'|').toStdString();
+
+    // Once the marker and the customer number are in, before the read ends.
+    bool exported = false;
+    qint16 exportedAt = 0;
+    QObject::connect(
+        &program->port(), &platform::CommPort::OnComm, &program->port(),
+        [&] {
+            if (!exported && !program->link().Streaming && program->link().ParaAddress >= 930) {
+                exported = true;
+                exportedAt = program->link().ParaAddress;
+                program->window().menuEntry(QStringLiteral("ReadHard"))->trigger();
+            }
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(waitFor([&] { return program->link().Streaming; }, 40000))
+        << "read stalled at " << program->link().ParaAddress;
+    ASSERT_TRUE(exported);
+    EXPECT_LE(exportedAt, 1020);
+    EXPECT_EQ(program->link().ParaAddress, 1025);
+    EXPECT_TRUE(prompts.messages().empty()) << prompts.messageTexts().join(u'|').toStdString();
+    const QJsonObject words = test::readWorkbook(folder.file(QStringLiteral("excel/ 0.xlsx")));
+    const QJsonObject wordCells = words["sheets"]["Sheet1"]["cells"].toObject();
+    EXPECT_EQ(wordCells["B2"]["v"][1].toString(), QStringLiteral("10000.0")); // channel 1's first range, binary
+    EXPECT_EQ(wordCells["B116"]["v"][1].toString(), QStringLiteral("602.0"));  // the marker
+
+    ASSERT_TRUE(waitFor([&] { return program->link().AwaitingData == 0; }, 5000));
+    program->window().menuEntry(QStringLiteral("Hareware"))->trigger();
+    EXPECT_TRUE(prompts.messages().empty()) << prompts.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(program->port().RThreshold(), 23);
+    const QJsonObject sheet = test::readWorkbook(folder.file(QStringLiteral("excel/20088888.xlsx")));
+    const QJsonObject cells = sheet["sheets"]["Sheet1"]["cells"].toObject();
+    EXPECT_EQ(cells["B1"]["v"][1].toString(), QStringLiteral("10000.0"));
+    EXPECT_EQ(cells["B15"]["v"][1].toString(), QStringLiteral("1.5"));   // channel 2 up 3/2
+    EXPECT_EQ(cells["B32"]["v"][1].toString(), QStringLiteral("500.0")); // 500 x 1 / 1 kg
+    EXPECT_EQ(cells["B39"]["v"][1].toString(), QStringLiteral("1.0"));   // motor type
+    EXPECT_EQ(cells["B44"]["v"][1].toString(), QStringLiteral("1.0"));   // COM1
+    const qint32 tick = program->run().FrameTick;
+    EXPECT_TRUE(waitFor([&] { return program->run().FrameTick != tick; }, 5000));
 }

@@ -7,6 +7,7 @@
 
 #include "admin/frmlogin.h"
 #include "core/alarm.h"
+#include "core/frmoutinfo.h"
 #include "support/eventwait.h"
 #include "core/dbconnection.h"
 #include "core/language.h"
@@ -14,8 +15,10 @@
 #include "core/modulesub.h"
 #include "device/devicestate.h"
 #include "device/runsupervisor.h"
+#include "excel/exportframe.h"
 #include "mainwindow/chart/averagemarkers.h"
 #include "mainwindow/chart/chartstate.h"
+#include "mainwindow/chart/chartsurface.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/mainprogram.h"
 #include "mainwindow/toolstrip.h"
@@ -31,6 +34,8 @@
 #include "records/readdata.h"
 #include "results/resultlistwidget.h"
 #include "setup/frmguide.h"
+#include "support/captionfit.h"
+#include "support/openpyxl.h"
 #include "support/testenv.h"
 
 #include <QAction>
@@ -44,6 +49,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +197,14 @@ protected:
     // parameter block is read and the data stream runs.
     void startOnSimulator()
     {
+        launchOnSimulator();
+        ASSERT_TRUE(waitFor([&] { return program->link().Streaming && program->link().AwaitingData == 0; }, 60000))
+            << "read stalled at " << program->link().ParaAddress;
+    }
+
+    // Starts the simulator and the program on it.
+    void launchOnSimulator()
+    {
         sim = std::make_unique<Simulator>(recordPath);
         ASSERT_TRUE(QFileInfo::exists(sim->device()));
         ports = std::make_unique<PortsVariable>(sim->device());
@@ -215,8 +231,6 @@ protected:
         };
         program = std::make_unique<MainProgram>(prompts, std::move(o));
         ASSERT_TRUE(program->start()) << prompts.messageTexts().join(u'|').toStdString();
-        ASSERT_TRUE(waitFor([&] { return program->link().Streaming && program->link().AwaitingData == 0; }, 60000))
-            << "read stalled at " << program->link().ParaAddress;
     }
 
     mainwindow::FrmMain& window() { return program->window(); }
@@ -671,4 +685,107 @@ TEST_F(TestRunTest, LostControllerScreenshots)
         sim.reset();
         ports.reset();
     }
+}
+
+TEST_F(TestRunTest, TheReopenedRunExportsItsWorkbookAndPicture)
+{
+    QFile::copy(QStringLiteral(STREVANT_TEMPLATE_DIR "/novix.xlsx"), folder.file(QStringLiteral("novix.xlsx")));
+    QDir(folder.root()).mkdir(QStringLiteral("excel"));
+    addSpecimen("300", "0");
+    settings.write(QStringLiteral("Settings"), QStringLiteral("AtuoSave"), QStringLiteral("1"));
+    startOnSimulator();
+    window().menuEntry(QStringLiteral("menuFileGrude"))->trigger();
+    key(Qt::Key_F1);
+    ASSERT_TRUE(run().TestRunning) << prompts.messageTexts().join(u'|').toStdString();
+    // Refused while the test runs: the port keeps its data frames.
+    prompts.clear();
+    window().menuEntry(QStringLiteral("menuFileOut"))->trigger();
+    EXPECT_EQ(prompts.messageTexts(), QStringList{mainText("Ctr93")});
+    EXPECT_EQ(program->port().RThreshold(), 23);
+    ASSERT_TRUE(waitFor([&] { return !run().TestRunning; }, 30000));
+    ASSERT_TRUE(program->runFlags().DataSaved);
+    const QString stamp = program->db().execute(QStringLiteral("select savepath from TestData")).value(0, 0).toString();
+
+    onModal = [&](QDialog& dialog) {
+        auto* history = dynamic_cast<records::frmHistory*>(&dialog);
+        ASSERT_NE(history, nullptr);
+        history->lsvSpbt->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        history->cmdSelect->click();
+    };
+    window().menuEntry(QStringLiteral("menuFileOpen"))->trigger();
+    const qint32 count = program->samples().SampleCount;
+    ASSERT_GT(count, 10);
+
+    // Unsaved samples: the export ends at its "Ctr80" box, shown over the
+    // progress window, which is painted and holds its caption uncut.
+    program->runFlags().DataSaved = false;
+    prompts.clear();
+    bool progressSeen = false;
+    prompts.setOnMessage([&](const platform::MessageRequest&) {
+        ASSERT_TRUE(program->outInfo().isLoaded());
+        core::frmOutInfo& info = program->outInfo().get();
+        progressSeen = info.isVisible();
+        EXPECT_EQ(info.labinfo().text(), mainText("Ctr114"));
+        EXPECT_TRUE(test::captionsCut(info).isEmpty()) << test::captionsCut(info).join(u'|').toStdString();
+        const QString dir = qEnvironmentVariable("STREVANT_SHOT_DIR");
+        if (!dir.isEmpty()) {
+            info.grab().save(dir + QStringLiteral("/export-progress.png"));
+        }
+    });
+    window().menuEntry(QStringLiteral("menuFileOut"))->trigger();
+    prompts.setOnMessage({});
+    EXPECT_TRUE(progressSeen);
+    EXPECT_EQ(prompts.messageTexts(), QStringList{mainText("Ctr80")});
+    EXPECT_FALSE(program->outInfo().isLoaded());
+    EXPECT_EQ(program->port().RThreshold(), 23);
+    program->runFlags().DataSaved = true;
+
+    prompts.clear();
+    window().menuEntry(QStringLiteral("menuFileOut"))->trigger();
+    EXPECT_TRUE(prompts.messageTexts().isEmpty()) << prompts.messageTexts().join(u'|').toStdString();
+    const QString saved = folder.file(QStringLiteral("excel/") + stamp + QStringLiteral(".xlsx"));
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.calls()[0].kind, platform::ScriptedPrompts::Call::OpenDocument);
+    EXPECT_EQ(prompts.calls()[0].path, saved);
+    EXPECT_EQ(program->port().RThreshold(), 23);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    const QJsonObject book = test::readWorkbook(saved);
+    const auto cell = [&](const char* sheet, const QString& address) {
+        return book["sheets"][QLatin1String(sheet)]["cells"][address]["v"].toArray()[1].toString();
+    };
+    EXPECT_EQ(cell("Sheet1", QStringLiteral("A4")), stamp + QStringLiteral(".0"));
+    EXPECT_EQ(cell("Sheet1", QStringLiteral("A3")),
+              QStringLiteral("%1.0").arg(window().resultList().topLevelItemCount()));
+    EXPECT_EQ(cell("Sheet3", QStringLiteral("B1")), QStringLiteral("%1.0").arg(count));
+    const device::SampleRecord& last = program->samples().Samples[std::size_t(count - 1)];
+    EXPECT_DOUBLE_EQ(cell("Sheet3", QStringLiteral("A%1").arg(count + 3)).toDouble(), last.Force);
+    EXPECT_DOUBLE_EQ(cell("Sheet3", QStringLiteral("C%1").arg(count + 3)).toDouble(), last.Time);
+
+    const QImage picture(folder.file(QStringLiteral("excel/") + stamp + QStringLiteral(".bmp")));
+    EXPECT_EQ(picture.size(), window().controls().picGridText->Image().size());
+
+    // The data frames still arrive after the export.
+    const qint32 frames = program->run().FrameTick;
+    EXPECT_TRUE(waitFor([&] { return program->run().FrameTick != frames; }, 5000));
+}
+
+TEST_F(TestRunTest, AnExportDuringTheParameterReadLeavesTheReadToFinish)
+{
+    launchOnSimulator();
+    ASSERT_TRUE(waitFor([&] { return program->port().PortOpen() && program->link().ParaAddress > 400; }, 60000));
+    ASSERT_FALSE(program->link().Streaming);
+    excel::Export e;
+    e.row = excel::ExportRows::parameterSheet();
+    e.name = QStringLiteral("probe");
+    e.work = [](excel::ExportRun& r) {
+        r.sheet().setText(1, 1, QStringLiteral("probe"));
+        return QStringLiteral("probe");
+    };
+    program->exportFrame().run(e);
+    // No "excel" folder: the export fails and is reported; the read goes on.
+    EXPECT_EQ(program->exportFrame().lastOutcome(), excel::ExportOutcome::Failed);
+    EXPECT_TRUE(waitFor([&] { return program->link().Streaming && program->link().AwaitingData == 0; }, 60000))
+        << "read stalled at " << program->link().ParaAddress;
+    EXPECT_EQ(program->port().RThreshold(), 23);
 }
