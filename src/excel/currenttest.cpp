@@ -4,6 +4,7 @@
 #include "core/modulesub.h"
 #include "device/devicestate.h"
 #include "excel/chartpicture.h"
+#include "excel/resultheading.h"
 #include "platform/programname.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
@@ -17,19 +18,11 @@ namespace strevant::excel {
 namespace vb = platform::vb;
 using platform::MsgIcon;
 using platform::VbException;
-using platform::xlsx::Alignment;
 using platform::xlsx::CellType;
-using platform::xlsx::Range;
 using platform::xlsx::Worksheet;
 namespace vberr = platform::vberr;
 
 namespace {
-
-constexpr double FontSize = 10;
-constexpr double TitleFontSize = 14;
-constexpr double ColumnWidth = 10;
-constexpr double NoteColumnWidth = 30;
-constexpr double TitleRowHeight = 30;
 
 // The value of a cell as a save name: a number (a text read as one in the
 // machine's locale) with up to 15 significant digits and ".".
@@ -98,26 +91,8 @@ QString CurrentTestExport::work(ExportRun& run)
 {
     run.progress(5, QStringLiteral("5%"));
     Worksheet& ws = run.sheet();
-    ws.setFontSize(Range::columns(1, 8), FontSize);
-    ws.setVerticalAlignment(Range::allColumns(), Alignment::Center);
-    ws.setHorizontalAlignment(Range::allColumns(), Alignment::Center);
-    ws.setColumnWidth(Range::allColumns(), ColumnWidth);
-    ws.setFontSize(Range::cell(1, 1), TitleFontSize);
-    ws.setBold(Range::cell(1, 1), true);
-    ws.setNumberFormat(Range::columns(3, 8), QStringLiteral("0.00_ "));
-
-    run.progress(10, QStringLiteral("10%"));
-    ws.setRowHeight(Range::rows(1, 1), TitleRowHeight);
-    ws.merge(Range::cells(1, 1, 1, 5));
-    ws.setText(1, 1, core::companyName(b_.sub, b_.settings) + QStringLiteral(u"试品资料与测试数据报表"));
-
-    run.progress(20, QStringLiteral("20%"));
-    ws.merge(Range::cells(2, 1, 2, 5));
-    ws.setBold(Range::cell(2, 1), true);
-    ws.setText(2, 1, b_.sub.loadStr(QStringLiteral("Main"), QStringLiteral("Ctr21")));
-
-    ws.setColumnWidth(Range::columns(5, 5), NoteColumnWidth);
-    run.progress(30, QStringLiteral("30%"));
+    writeResultHeading(ws, b_.sub, b_.settings,
+                       [&](int percent) { run.progress(percent, QString::number(percent) + QLatin1Char('%')); });
 
     const int n = b_.listvResult.rowCount();
     ws.setNumber(3, 1, qint32(n));

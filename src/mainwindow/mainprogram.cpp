@@ -26,6 +26,7 @@
 #include "device/zeroing.h"
 #include "excel/currenttest.h"
 #include "excel/exportframe.h"
+#include "excel/peakdata.h"
 #include "mainwindow/admincommands.h"
 #include "mainwindow/chart/chartstate.h"
 #include "mainwindow/chart/chartsurface.h"
@@ -338,6 +339,8 @@ void MainProgram::buildResultsAndRecords()
         prompts_, *sub_, folder_, *alarms_, *historyReceive_, [this] { return port_->PortOpen(); }, link_, run_,
         *progress_, *exportPointer_, [this] { return history_->QovAccessData05; },
         [this] { return history_->QovAccessData03; }});
+    peakData_ = std::make_unique<excel::PeakDataExport>(
+        *exportFrame_, excel::PeakDataBindings{list, store_.SampleCount, runFlags_.DataSaved, *sub_, settings_, prompts_});
     parameterSheets_ = std::make_unique<controller::ParameterSheetCommands>(
         *exportFrame_, controller::ParameterSheetSource{paramState_, link_, loadCell_, *runParams_});
     currentTest_ = std::make_unique<excel::CurrentTestExport>(
@@ -350,7 +353,7 @@ void MainProgram::buildResultsAndRecords()
 
     later_ = std::make_unique<ResultFileCommands>(
         ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_, *print_, *special_,
-                                  adminCommands_.get(), parameterSheets_.get(), currentTest_.get(),
+                                  adminCommands_.get(), parameterSheets_.get(), currentTest_.get(), peakData_.get(),
                                   parameterImport_.get()});
 }
 

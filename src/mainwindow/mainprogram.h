@@ -114,6 +114,7 @@ namespace strevant::excel {
 class CurrentTestExport;
 class ExportFrame;
 class MousePointer;
+class PeakDataExport;
 } // namespace strevant::excel
 
 namespace strevant::mainwindow {
@@ -418,6 +419,7 @@ private:
     std::unique_ptr<excel::ExportFrame> exportFrame_;
     std::unique_ptr<controller::ParameterSheetCommands> parameterSheets_;
     std::unique_ptr<excel::CurrentTestExport> currentTest_;
+    std::unique_ptr<excel::PeakDataExport> peakData_;
     std::unique_ptr<controller::ParameterImport> parameterImport_;
     std::unique_ptr<LaterCommands> later_;
     std::unique_ptr<QLockFile> instanceLock_;

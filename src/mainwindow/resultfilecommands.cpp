@@ -4,6 +4,7 @@
 #include "controller/parametersheets.h"
 #include "core/units.h"
 #include "excel/currenttest.h"
+#include "excel/peakdata.h"
 #include "mainwindow/admincommands.h"
 #include "mainwindow/chart/charttabstrip.h"
 #include "mainwindow/chart/chartsurface.h"
@@ -163,6 +164,13 @@ void ResultFileCommands::exportCurrentTest()
 {
     if (p_.currentTest != nullptr) {
         p_.currentTest->menuFileOut_Click();
+    }
+}
+
+void ResultFileCommands::QovExcelmenuFileOut_file()
+{
+    if (p_.peakData != nullptr) {
+        p_.peakData->QovExcelmenuFileOut_file();
     }
 }
 

@@ -32,6 +32,10 @@ class SpecialReportCommand;
 class VaskoInstance;
 } // namespace strevant::specialreport
 
+namespace strevant::excel {
+class PeakDataExport;
+}
+
 namespace strevant::controller {
 class ParameterImport;
 class ParameterSheetCommands;
@@ -135,6 +139,7 @@ public:
         AdminCommands* admin = nullptr;
         controller::ParameterSheetCommands* parameterSheets = nullptr;
         excel::CurrentTestExport* currentTest = nullptr;
+        excel::PeakDataExport* peakData = nullptr;
         controller::ParameterImport* parameterImport = nullptr;
     };
 
@@ -161,6 +166,7 @@ public:
     void ReadHard_file() override;
     void Hareware_file() override;
     void exportCurrentTest() override;
+    void QovExcelmenuFileOut_file() override;
     void writeHard_file() override;
 
 private:

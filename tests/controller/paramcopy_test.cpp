@@ -28,7 +28,6 @@ class ParamCopyFixture : public ::testing::Test {
 protected:
     ParamCopyFixture() : folder(temp.root()), texts(folder, language, prompts), copy(form, folder, texts, prompts)
     {
-        QLocale::setDefault(QLocale::c());
         language.LangFilePath = temp.write(QStringLiteral("lng.ini"),
                                            "[Hareware]\r\nCtr38=Saved\r\nCtr81=Check the table\r\n");
         form.setItems(QStringLiteral("ComMachine"), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
@@ -39,7 +38,6 @@ protected:
             form.setText(QStringLiteral("Text%1").arg(box), QStringLiteral("0"));
         }
     }
-    ~ParamCopyFixture() override { QLocale::setDefault(QLocale::system()); }
 
     QString file() const { return temp.file(QStringLiteral("ParamInfo.ini")); }
     // A key as the file holds it; "<none>" when missing.
@@ -61,6 +59,7 @@ protected:
         form.setText(QStringLiteral("Text37"), maxForce);
     }
 
+    test::LocaleGuard locale{QLocale::c()};
     test::TempFolder temp;
     platform::ProgramFolder folder;
     core::LanguageState language;

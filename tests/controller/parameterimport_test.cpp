@@ -37,7 +37,6 @@ class ImportFixture : public test::ExcelFixture {
 protected:
     ImportFixture()
     {
-        QLocale::setDefault(QLocale::c());
         fake->addDevice(QStringLiteral("/dev/ctrl"));
         fake->setOnWrite([this](const QString&, const QByteArray& data) { frames.push_back({clock, data}); });
         port->setPortMap({QStringLiteral("/dev/ctrl")});
@@ -46,7 +45,6 @@ protected:
         port->setPortOpen(true);
         port->setRThreshold(23);
     }
-    ~ImportFixture() override { QLocale::setDefault(QLocale::system()); }
 
     // write.xlsx with column B of the given rows (python literals; the
     // strings "#DIV/0!" and the like are error values), other rows empty.
@@ -98,6 +96,7 @@ wb.save(sys.argv[1])
         return std::make_unique<platform::CommPort>(std::move(device));
     }
 
+    test::LocaleGuard locale{QLocale::c()};
     platform::FakeSerialDevice* fake = nullptr;
     std::unique_ptr<platform::CommPort> port = makePort();
     records::CommPortReceive portReceive{*port};
@@ -115,7 +114,7 @@ wb.save(sys.argv[1])
 TEST(ParameterImportValues, CellsAsNumbersAndTheWordsStored)
 {
     using platform::xlsx::CellType;
-    QLocale::setDefault(QLocale::c());
+    const test::LocaleGuard locale(QLocale::c());
     const struct {
         platform::xlsx::CellValue cell;
         std::optional<qint32> word;
@@ -142,7 +141,6 @@ TEST(ParameterImportValues, CellsAsNumbersAndTheWordsStored)
             EXPECT_TRUE(e.error().description.contains(QStringLiteral("B10")));
         }
     }
-    QLocale::setDefault(QLocale::system());
 }
 
 TEST_F(ImportFixture, ColumnBGoesIntoTheParameterWordsAndTheFileStaysAsItWas)

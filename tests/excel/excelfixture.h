@@ -24,6 +24,18 @@
 
 namespace strevant::test {
 
+// The documents handed to the desktop's opener, in order.
+inline QStringList openedDocuments(const platform::ScriptedPrompts& prompts)
+{
+    QStringList paths;
+    for (const auto& c : prompts.calls()) {
+        if (c.kind == platform::ScriptedPrompts::Call::OpenDocument) {
+            paths << c.path;
+        }
+    }
+    return paths;
+}
+
 // Records the progress window's calls: "show:<info>", "<value>:<label>", "close".
 class ProgressRecorder : public device::ProgressView {
 public:
@@ -114,16 +126,7 @@ protected:
         }
         return titles;
     }
-    QStringList openedDocuments() const
-    {
-        QStringList paths;
-        for (const auto& c : prompts.calls()) {
-            if (c.kind == platform::ScriptedPrompts::Call::OpenDocument) {
-                paths << c.path;
-            }
-        }
-        return paths;
-    }
+    QStringList openedDocuments() const { return test::openedDocuments(prompts); }
 
     TempFolder folder;
     platform::ProgramFolder program{folder.root()};

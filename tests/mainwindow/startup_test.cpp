@@ -4,6 +4,7 @@
 
 #include "admin/frmlogin.h"
 #include "support/eventwait.h"
+#include "support/simprogram.h"
 #include "admin/passwordhash.h"
 #include "core/alarm.h"
 #include "core/dbconnection.h"
@@ -79,34 +80,7 @@ private:
     int& count_;
 };
 
-// The controller simulator on a pseudo-terminal; ended with the test.
-class Simulator {
-public:
-    explicit Simulator(const QString& recordPath)
-    {
-        process_.setProgram(QStringLiteral(STREVANT_CTRLSIM));
-        process_.setArguments({QStringLiteral("--record"), recordPath, QStringLiteral("--rate"), QStringLiteral("50")});
-        process_.start();
-        if (process_.waitForStarted(5000) && waitFor([&] { return process_.canReadLine(); }, 5000)) {
-            device_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
-        }
-    }
-    ~Simulator()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    Simulator(const Simulator&) = delete;
-    Simulator& operator=(const Simulator&) = delete;
-
-    const QString& device() const { return device_; }
-
-private:
-    QProcess process_;
-    QString device_;
-};
+using strevant::test::Simulator;
 
 // What the controller received, one note per frame, in order.
 QStringList recordedNotes(const QString& path)

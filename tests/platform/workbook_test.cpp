@@ -21,6 +21,7 @@
 using namespace strevant::platform;
 using namespace strevant::platform::xlsx;
 using strevant::test::readWorkbook;
+using strevant::test::LocaleGuard;
 using strevant::test::runPython;
 using strevant::test::TempFolder;
 
@@ -92,15 +93,6 @@ QJsonObject cellOf(const QJsonObject& book, const char* sheet, const char* ref)
 {
     return book["sheets"][QLatin1String(sheet)]["cells"][QLatin1String(ref)].toObject();
 }
-
-class LocaleGuard {
-public:
-    explicit LocaleGuard(const QLocale& locale) : saved_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleGuard() { QLocale::setDefault(saved_); }
-
-private:
-    QLocale saved_;
-};
 
 int errorNumberOf(const std::function<void()>& f, QString* description = nullptr)
 {

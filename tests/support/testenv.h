@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,18 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// The default locale (QLocale()) switched for the guard's lifetime.
+class LocaleGuard {
+public:
+    explicit LocaleGuard(const QLocale& locale) : saved_(QLocale()) { QLocale::setDefault(locale); }
+    ~LocaleGuard() { QLocale::setDefault(saved_); }
+    LocaleGuard(const LocaleGuard&) = delete;
+    LocaleGuard& operator=(const LocaleGuard&) = delete;
+
+private:
+    QLocale saved_;
 };
 
 // The folder of the authored program files (language files, INI defaults).
