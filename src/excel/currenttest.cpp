@@ -65,7 +65,7 @@ Export CurrentTestExport::makeExport()
     e.row = ExportRows::currentTest();
     e.name = QStringLiteral("menuFileOut_Click");
     e.gates = [this](ExportRun& run) { return gates(run); };
-    e.gatesAfterProgress = [this](ExportRun& run) { return dataSavedGate(run); };
+    e.gatesAfterProgress = [this](ExportRun& run) { return samplesSavedGate(run, b_.DataSaved); };
     e.work = [this](ExportRun& run) { return work(run); };
     // The chart picture brings the chart back itself, on failure too.
     return e;
@@ -75,16 +75,6 @@ bool CurrentTestExport::gates(ExportRun&)
 {
     StrItem_ = b_.settings.read(QStringLiteral("SysPrintf"), QStringLiteral("StrItem"), QString());
     return b_.listvResult.rowCount() > 0;
-}
-
-bool CurrentTestExport::dataSavedGate(ExportRun& run)
-{
-    if (b_.DataSaved) {
-        return true;
-    }
-    run.prompts().message(b_.sub.loadStr(QStringLiteral("Main"), QStringLiteral("Ctr80")), MsgIcon::Information,
-                          b_.sub.loadStr(QStringLiteral("system"), QStringLiteral("Hintinfo")));
-    return false;
 }
 
 QString CurrentTestExport::work(ExportRun& run)

@@ -67,7 +67,6 @@ public:
 
 private:
     bool gates(ExportRun& run);
-    bool dataSavedGate(ExportRun& run);
     QString work(ExportRun& run);
 
     ExportFrame& frame_;

@@ -151,6 +151,17 @@ QString ExportRun::bitmapPath(const QString& saveName) const
     return QDir(excelFolder()).filePath(saveName + QStringLiteral(".bmp"));
 }
 
+bool samplesSavedGate(ExportRun& run, bool DataSaved)
+{
+    if (DataSaved) {
+        return true;
+    }
+    run.prompts().message(run.sub().loadStr(QStringLiteral("Main"), QStringLiteral("Ctr80")),
+                          MsgIcon::Information,
+                          run.sub().loadStr(QStringLiteral("system"), QStringLiteral("Hintinfo")));
+    return false;
+}
+
 // --- ExportFrame --------------------------------------------------------------
 
 ExportFrame::ExportFrame(FrameBindings bindings) : b_(std::move(bindings)) {}

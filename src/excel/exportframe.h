@@ -149,6 +149,10 @@ private:
     QString savedPath_;
 };
 
+// The gate of the exports of stored samples: the shown samples must be
+// saved, else the "Main"/"Ctr80" box and false.
+bool samplesSavedGate(ExportRun& run, bool DataSaved);
+
 struct Export {
     ExportRow row;
     // The procedure's name for a failure of the frame's own tail.

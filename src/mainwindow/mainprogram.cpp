@@ -26,6 +26,7 @@
 #include "device/zeroing.h"
 #include "excel/currenttest.h"
 #include "excel/exportframe.h"
+#include "excel/gridworkbook.h"
 #include "excel/peakdata.h"
 #include "mainwindow/admincommands.h"
 #include "mainwindow/chart/chartstate.h"
@@ -327,7 +328,7 @@ void MainProgram::buildResultsAndRecords()
         store_, *selPrint_, list, *printChart_, *modu_, *presenterSlot_, testFiles_,
         [&w] { return w.testNameCaption(); }, [this] { return units_.ValueFormat; }});
 
-    // The workbook export of the special report is not in place yet.
+    // The special report's workbook export is set below, with the frame.
     specialLink_ = std::make_unique<reports::SpecialPrintLink>(*selPrint_, *printChart_, std::function<void()>());
     special_ = std::make_unique<specialreport::SpecialReportCommand>(specialreport::SpecialCommandBindings{
         list, *reportModule_, *vasko_, *specialLink_, *modu_, *presenterSlot_, prompts_, m.QovActivereport});
@@ -339,6 +340,14 @@ void MainProgram::buildResultsAndRecords()
         prompts_, *sub_, folder_, *alarms_, *historyReceive_, [this] { return port_->PortOpen(); }, link_, run_,
         *progress_, *exportPointer_, [this] { return history_->QovAccessData05; },
         [this] { return history_->QovAccessData03; }});
+    // The curve area's left edge in the axis box, and the company name of
+    // the print selection, for the exports that save the chart.
+    const auto plotLeft = [&w] { return w.controls().PicPaint->x() - w.controls().picGridText->x(); };
+    const auto companyName = [this] { return selPrint_->txtName(); };
+    gridWorkbook_ = std::make_unique<excel::GridWorkbookExport>(
+        *exportFrame_, excel::GridWorkbookBindings{*sub_, *reportModule_, list, store_, m.QovFileNumer,
+                                                   runFlags_.DataSaved, *printChart_, plotLeft, companyName});
+    specialLink_->setWorkbook([this] { gridWorkbook_->menuFileOutExcel(); });
     peakData_ = std::make_unique<excel::PeakDataExport>(
         *exportFrame_, excel::PeakDataBindings{list, store_.SampleCount, runFlags_.DataSaved, *sub_, settings_, prompts_});
     parameterSheets_ = std::make_unique<controller::ParameterSheetCommands>(
@@ -346,8 +355,7 @@ void MainProgram::buildResultsAndRecords()
     currentTest_ = std::make_unique<excel::CurrentTestExport>(
         *exportFrame_,
         excel::CurrentTestBindings{*sub_, settings_, list, units_, runFlags_.DataSaved, store_, *printChart_,
-                                   [&w] { return w.controls().PicPaint->x() - w.controls().picGridText->x(); },
-                                   [this] { return selPrint_->txtName(); }});
+                                   plotLeft, companyName});
     parameterImport_ = std::make_unique<controller::ParameterImport>(*exportFrame_, *e2romSenders_,
                                                                      [this] { return port_->PortOpen(); });
 

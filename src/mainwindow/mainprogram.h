@@ -113,6 +113,7 @@ class SpecialPrintLink;
 namespace strevant::excel {
 class CurrentTestExport;
 class ExportFrame;
+class GridWorkbookExport;
 class MousePointer;
 class PeakDataExport;
 } // namespace strevant::excel
@@ -417,6 +418,7 @@ private:
     std::unique_ptr<specialreport::SpecialReportCommand> special_;
     std::unique_ptr<excel::MousePointer> exportPointer_;
     std::unique_ptr<excel::ExportFrame> exportFrame_;
+    std::unique_ptr<excel::GridWorkbookExport> gridWorkbook_;
     std::unique_ptr<controller::ParameterSheetCommands> parameterSheets_;
     std::unique_ptr<excel::CurrentTestExport> currentTest_;
     std::unique_ptr<excel::PeakDataExport> peakData_;

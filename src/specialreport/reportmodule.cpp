@@ -9,6 +9,7 @@
 #include "specialreport/resultcodes.h"
 #include "specialreport/vasko.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -277,7 +278,7 @@ void ReportModule::FileldLeftNumber(qint16 column, qint16 left)
     FileldVisEnabel(column);
 }
 
-qint16 ReportModule::fillGrid(const results::ResultListView& listvResult, ErrorScope& err)
+qint16 ReportModule::fillGrid(const results::ResultListView& listvResult, ErrorScope& err, Statistics statistics)
 {
     // Column settings.
     std::array<qint16, ReportGrid::Columns> number{};
@@ -366,23 +367,41 @@ qint16 ReportModule::fillGrid(const results::ResultListView& listvResult, ErrorS
         }
     }
 
-    // Statistics over the values each column converted in its first 25
-    // rows; none: the rows stay empty.
+    // Statistics over the values each column stored in its first 25 rows;
+    // a column without any calls none.
     const core::UserDefFunc stats(prompts_);
     for (int k = 0; k < ReportGrid::Columns; ++k) {
         statisticsCount_[std::size_t(k)] = int(converted[std::size_t(k)].size());
     }
-    auto summarise = [&](int row, double (core::UserDefFunc::*f)(std::span<const double>, qint32) const) {
+    auto summarise = [&](int row, double (core::UserDefFunc::*f)(std::span<const double>, qint32) const,
+                         double none) {
         for (int k = 1; k <= ReportGrid::Columns; ++k) {
             const std::vector<double>& values = converted[std::size_t(k - 1)];
-            grid_.column(k)[std::size_t(row)] =
-                values.empty() ? ReportGrid::Empty : (stats.*f)(values, qint32(values.size()));
+            grid_.column(k)[std::size_t(row)] = values.empty() ? none : (stats.*f)(values, qint32(values.size()));
         }
     };
-    summarise(ReportGrid::MaxRow, &core::UserDefFunc::Test_Max);
-    summarise(ReportGrid::MinRow, &core::UserDefFunc::Test_Min);
-    summarise(ReportGrid::AverageRow, &core::UserDefFunc::Test_Average);
+    const bool workbook = statistics == Statistics::Workbook;
+    summarise(ReportGrid::MaxRow, &core::UserDefFunc::Test_Max, ReportGrid::Empty);
+    summarise(ReportGrid::MinRow, &core::UserDefFunc::Test_Min, ReportGrid::Empty);
+    summarise(ReportGrid::AverageRow, &core::UserDefFunc::Test_Average, workbook ? 0 : ReportGrid::Empty);
+    if (workbook) {
+        summarise(ReportGrid::MedianRow, &core::UserDefFunc::Test_midValue, 0);
+        summarise(ReportGrid::CvRow, &core::UserDefFunc::Test_CV_Value, 0);
+    }
     return n;
+}
+
+void ReportModule::copyCaptions()
+{
+    platform::Report& r = vasko_.get().report();
+    std::array<QString, ReportGrid::Columns> head;
+    std::array<QString, ReportGrid::Columns> unit;
+    for (int k = 1; k <= ReportGrid::Columns; ++k) {
+        head[std::size_t(k - 1)] = r.control(headingName(k)).text;
+        unit[std::size_t(k - 1)] = r.control(unitName(k)).text;
+    }
+    std::copy(head.begin(), head.end(), grid_.GridHead.begin());
+    std::copy(unit.begin(), unit.end(), grid_.GridUnit.begin());
 }
 
 void ReportModule::layOut(qint16 n)

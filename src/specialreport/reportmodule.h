@@ -61,11 +61,23 @@ public:
     // left and shows them.
     void FileldLeftNumber(qint16 column, qint16 left);
 
+    // The summaries a fill computes. The report: maximum, minimum and
+    // average, all -1 in a column without values. The workbook adds the
+    // median and the coefficient of variation; a column without values gets
+    // -1, -1, 0, 0, 0.
+    enum class Statistics { Report, Workbook };
+
     // The fill: column settings from "Head", the grid emptied, the
     // specimens of the result list by column, headings, units and gauge
-    // length written, and the statistics. Returns the number of columns
-    // switched on. Failures of its own statements become pending in err.
-    qint16 fillGrid(const results::ResultListView& listvResult, platform::ErrorScope& err);
+    // length written, and the statistics over the values stored in each
+    // column's first 25 rows. Returns the number of columns switched on.
+    // Failures of its own statements become pending in err.
+    qint16 fillGrid(const results::ResultListView& listvResult, platform::ErrorScope& err,
+                    Statistics statistics = Statistics::Report);
+    // The captions of the eight heading and unit labels into the grid's
+    // GridHead and GridUnit; throws (429) when the report cannot be made,
+    // leaving them as they were.
+    void copyCaptions();
     // Writes and lays out the filled grid for n columns; the statistics of
     // a column without values are hidden.
     void layOut(qint16 n);

@@ -12,10 +12,13 @@
 #include "platform/settingsstore.h"
 #include "platform/vberrors.h"
 #include "records/deletion.h"
+#include "reports/chartcapture.h"
 #include "support/openpyxl.h"
 #include "support/testenv.h"
 
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -23,6 +26,48 @@
 #include <gtest/gtest.h>
 
 namespace strevant::test {
+
+inline constexpr QRgb FrameGrey = 0xff808080;
+inline constexpr int PlotLeft = 60;
+
+// The main window's chart: the axis box grey, the curve area white in print
+// colours and black in screen colours.
+class ChartRecorder : public reports::ChartPort {
+public:
+    qint16 currentTab() const override { return tab; }
+    QString tabCaption(qint16) const override { return {}; }
+    QString ChangeUnit(qint16, quint8) const override { return {}; }
+    void showTab(qint16 t) override
+    {
+        tab = t;
+        calls << QStringLiteral("tab%1").arg(t);
+    }
+    float XShowMax() const override { return 100; }
+    float YShowMax() const override { return 50; }
+    void DrawGrid(float, float, bool PrintIf) override
+    {
+        print = PrintIf;
+        calls << (PrintIf ? QStringLiteral("print") : QStringLiteral("screen"));
+    }
+    void setLastDrawnIndex(qint32) override {}
+    void DrawLineGrid(qint16 TestType) override { calls << QStringLiteral("line%1").arg(TestType); }
+    QImage plotImage() const override
+    {
+        QImage image(200, 120, QImage::Format_RGB32);
+        image.fill(print ? Qt::white : Qt::black);
+        return image;
+    }
+    QImage frameImage() const override
+    {
+        QImage image(280, 120, QImage::Format_RGB32);
+        image.fill(QColor::fromRgb(FrameGrey));
+        return image;
+    }
+
+    qint16 tab = 1;
+    bool print = false;
+    QStringList calls;
+};
 
 // The documents handed to the desktop's opener, in order.
 inline QStringList openedDocuments(const platform::ScriptedPrompts& prompts)

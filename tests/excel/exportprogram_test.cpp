@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         SimProgramFixture::SetUp();
-        for (const char* name : {"max.xlsx", "novix.xlsx"}) {
+        for (const char* name : {"max.xlsx", "novix.xlsx", "novix1.xlsx"}) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(STREVANT_TEMPLATE_DIR "/") + QLatin1String(name),
                                     folder.file(QLatin1String(name))));
         }
@@ -145,4 +145,28 @@ TEST_F(ExportProgramTest, TwoSavedRunsReopenedAndExported)
     EXPECT_EQ(numberAt(currentBook, "Sheet1", QStringLiteral("A4")), firstStamp.toDouble());
     EXPECT_EQ(numberAt(currentBook, "Sheet3", QStringLiteral("B1")), program->samples().SampleCount);
     EXPECT_EQ(program->port().RThreshold(), excel::DataFrameThreshold);
+
+    // The special report's grid of the same tests, the peaks in column C,
+    // saved under the stamp over the current-test workbook; the link streams
+    // on with a receive event every 10 bytes, the frames all taken.
+    for (int k = 0; k < 8; ++k) {
+        program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head10%1").arg(k),
+                                       k == 0 ? QStringLiteral("5") : QStringLiteral("0"));
+        program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head20%1").arg(k),
+                                       k == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    prompts.clear();
+    window().menuEntry(QStringLiteral("menuFileOutCustom"))->trigger();
+    EXPECT_EQ(program->exportFrame().lastOutcome(), excel::ExportOutcome::Done)
+        << prompts.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(test::openedDocuments(prompts), QStringList{current});
+    const QJsonObject grid = test::readWorkbook(current);
+    EXPECT_EQ(numberAt(grid, "Sheet2", QStringLiteral("C17")), values[0]);
+    EXPECT_EQ(numberAt(grid, "Sheet2", QStringLiteral("C18")), values[1]);
+    EXPECT_EQ(numberAt(grid, "Sheet2", QStringLiteral("C42")), std::max(values[0], values[1]));
+    EXPECT_EQ(numberAt(grid, "Sheet2", QStringLiteral("C43")), std::min(values[0], values[1]));
+    EXPECT_DOUBLE_EQ(numberAt(grid, "Sheet2", QStringLiteral("C44")), (values[0] + values[1]) / 2);
+    EXPECT_EQ(program->port().RThreshold(), excel::GridWorkbookThreshold);
+    const qint32 later = run().FrameTick;
+    EXPECT_TRUE(waitFor([&] { return run().FrameTick > later + 5; }, 10000));
 }

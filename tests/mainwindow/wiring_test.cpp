@@ -31,6 +31,7 @@
 #include "specialreport/vasko.h"
 #include "results/frmcalculate.h"
 #include "results/resultlistwidget.h"
+#include "support/openpyxl.h"
 #include "support/testenv.h"
 
 #include <QAbstractItemModel>
@@ -41,9 +42,12 @@
 #include <QSet>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
 #include <QProcess>
 #include <QLabel>
 #include <QPushButton>
@@ -194,6 +198,35 @@ protected:
         program->runFlags().DataSaved = false;
         // The axes as the live drawing left them.
         window().ChkCYValue(window().stbPicshowTab(), true);
+    }
+
+    // The run saved, then reopened twice from the history window.
+    void saveAndReopenTwice()
+    {
+        endRun();
+        window().menuFileSave_Click();
+        reopenTwice();
+    }
+    void reopenTwice()
+    {
+        records::HistoryWindowStandIn history;
+        history.onShow = [&](records::HistoryWindowStandIn&) {
+            program->testFiles().SaveStampList = Stamp + QLatin1Char(',') + Stamp + QLatin1Char(',');
+        };
+        program->historySlot().use(&history);
+        choose("menuFileOpen");
+        program->historySlot().use(&program->history());
+    }
+    // The special report's columns: a result number each, switched on where
+    // it is not 0.
+    void specialColumns(const std::array<int, 8>& numbers)
+    {
+        for (int k = 0; k < 8; ++k) {
+            program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head10%1").arg(k),
+                                           QString::number(numbers[std::size_t(k)]));
+            program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head20%1").arg(k),
+                                           numbers[std::size_t(k)] != 0 ? QStringLiteral("1") : QStringLiteral("0"));
+        }
     }
 
     // The enabled state of a print-selection item, which stays hidden (a
@@ -522,15 +555,7 @@ TEST_F(WiringTest, OptionsChangeTheChartColoursTheDebugFrameAndTheYieldMethod)
 
 TEST_F(WiringTest, TheEasyReportPrintsTheReopenedTestsWithTheirAverage)
 {
-    endRun();
-    window().menuFileSave_Click();
-    records::HistoryWindowStandIn history;
-    history.onShow = [&](records::HistoryWindowStandIn&) {
-        program->testFiles().SaveStampList = Stamp + QLatin1Char(',') + Stamp + QLatin1Char(',');
-    };
-    program->historySlot().use(&history);
-    choose("menuFileOpen");
-    program->historySlot().use(&program->history());
+    saveAndReopenTwice();
     ASSERT_EQ(window().members().QovFileNumer, 2);
 
     program->settings().write(QStringLiteral("Settings"), QStringLiteral("prShow"), QStringLiteral("1"));
@@ -583,25 +608,11 @@ TEST_F(WiringTest, CtrlPShowsThePrintSelectionWhileThePrintGroupIsHidden)
 // force, strength and gauge length columns and no printer.
 TEST_F(WiringTest, TheSpecialReportPrintsTheStoredResultsOfTheReopenedTests)
 {
-    endRun();
-    window().menuFileSave_Click();
-    records::HistoryWindowStandIn history;
-    history.onShow = [&](records::HistoryWindowStandIn&) {
-        program->testFiles().SaveStampList = Stamp + QLatin1Char(',') + Stamp + QLatin1Char(',');
-    };
-    program->historySlot().use(&history);
-    choose("menuFileOpen");
-    program->historySlot().use(&program->history());
+    saveAndReopenTwice();
     ASSERT_EQ(window().members().QovFileNumer, 2);
 
     // Columns 1 to 3: F, T and L; the rest off.
-    const int numbers[8] = {5, 8, 1, 0, 0, 0, 0, 0};
-    for (int k = 0; k < 8; ++k) {
-        program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head10%1").arg(k),
-                                       QString::number(numbers[k]));
-        program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head20%1").arg(k),
-                                       numbers[k] != 0 ? QStringLiteral("1") : QStringLiteral("0"));
-    }
+    specialColumns({5, 8, 1, 0, 0, 0, 0, 0});
     int workbook = 0;
     program->specialPrintLink().setWorkbook([&] { ++workbook; });
     platform::ReportPresenterStandIn presenter;
@@ -665,6 +676,60 @@ TEST_F(WiringTest, TheSpecialReportPrintsTheStoredResultsOfTheReopenedTests)
     program->setReportPresenter(nullptr);
 }
 
+// File › 导出专用报表... on two reopened copies of a saved test: the grid of
+// the force and strength columns in the workbook named after the first
+// test, its chart picture beside it, the workbook shown and the results tab
+// back.
+TEST_F(WiringTest, TheGridWorkbookExportsTheReopenedTests)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(STREVANT_TEMPLATE_DIR "/novix1.xlsx"), folder.file(QStringLiteral("novix1.xlsx"))));
+    ASSERT_TRUE(QDir(folder.root()).mkdir(QStringLiteral("excel")));
+    saveAndReopenTwice();
+    ASSERT_EQ(window().members().QovFileNumer, 2);
+    // Columns 1 and 2: F and T; the rest without a result.
+    specialColumns({5, 8, 0, 0, 0, 0, 0, 0});
+    QString force;
+    QString strength;
+    for (int r = 0; r < list().rowCount(); ++r) {
+        const results::ResultRow row = list().rowAt(r);
+        if (row.code == QStringLiteral("F")) {
+            force = row.value;
+        } else if (row.code == QStringLiteral("T")) {
+            strength = row.value;
+        }
+    }
+    ASSERT_FALSE(force.isEmpty());
+    ASSERT_FALSE(strength.isEmpty());
+    window().controls().stbPicshow->setTab(5);
+    prompts.clear();
+
+    choose("menuFileOutCustom");
+
+    EXPECT_TRUE(prompts.messages().empty()) << prompts.messageTexts().join(u'|').toStdString();
+    const QString saved = folder.file(QStringLiteral("excel/") + Stamp + QStringLiteral(".xlsx"));
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.calls()[0].kind, platform::ScriptedPrompts::Call::OpenDocument);
+    EXPECT_EQ(prompts.calls()[0].path, saved);
+    const QJsonObject cells =
+        test::readWorkbook(saved)["sheets"].toObject()["Sheet2"].toObject()["cells"].toObject();
+    const auto number = [&](const char* cell) {
+        return cells[QLatin1String(cell)].toObject()["v"].toArray()[1].toString().toDouble();
+    };
+    for (const char* cell : {"C17", "C18", "C42", "C43", "C44", "C45"}) {
+        EXPECT_NEAR(number(cell), platform::vb::Val(force), 1e-9) << cell;
+    }
+    EXPECT_EQ(number("C46"), 0);
+    EXPECT_NEAR(number("D17"), platform::vb::Val(strength), 1e-9);
+    EXPECT_FALSE(cells.contains(QStringLiteral("C19")));
+    EXPECT_FALSE(cells.contains(QStringLiteral("E17")));
+    EXPECT_EQ(number("E44"), 0);
+    EXPECT_FALSE(cells["C14"].toObject()["v"].toArray()[1].toString().isEmpty());
+    const QImage picture(folder.file(QStringLiteral("excel/") + Stamp + QStringLiteral(".bmp")));
+    EXPECT_EQ(picture.size(), window().controls().picGridText->Image().size());
+    EXPECT_EQ(window().controls().stbPicshow->Tab(), 5);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(WiringTest, TheSpecialReportNeedsReopenedTests)
 {
     endRun();
@@ -704,20 +769,8 @@ TEST_F(WiringTest, SpecialReportPreviewScreenshots)
             endRun();
             window().menuFileSave_Click();
         }
-        records::HistoryWindowStandIn history;
-        history.onShow = [&](records::HistoryWindowStandIn&) {
-            program->testFiles().SaveStampList = Stamp + QLatin1Char(',') + Stamp + QLatin1Char(',');
-        };
-        program->historySlot().use(&history);
-        choose("menuFileOpen");
-        program->historySlot().use(&program->history());
-        const int numbers[8] = {1, 5, 8, 2, 20, 15, 22, 16};
-        for (int k = 0; k < 8; ++k) {
-            program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head10%1").arg(k),
-                                           QString::number(numbers[k]));
-            program->sub().WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head20%1").arg(k),
-                                           QStringLiteral("1"));
-        }
+        reopenTwice();
+        specialColumns({1, 5, 8, 2, 20, 15, 22, 16});
         program->settings().write(QStringLiteral("Settings"), QStringLiteral("CoName"),
                                   lang == 0 ? QStringLiteral("华东材料检测中心") : QStringLiteral("Strevant Test Lab"));
         window().showMaximized();

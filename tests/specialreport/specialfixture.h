@@ -11,18 +11,20 @@
 
 namespace strevant::test {
 
+// Result numbers and on/off values of the special report's eight columns.
+inline void writeColumns(const core::ModuleSub& sub, const std::array<int, 8>& numbers, const std::array<int, 8>& on)
+{
+    for (int k = 0; k < 8; ++k) {
+        sub.WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head10%1").arg(k),
+                            QString::number(numbers[std::size_t(k)]));
+        sub.WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head20%1").arg(k),
+                            QString::number(on[std::size_t(k)]));
+    }
+}
+
 class SpecialFixture : public ReportsFixture {
 protected:
-    // Result numbers and on/off values of the eight columns.
-    void columns(const std::array<int, 8>& numbers, const std::array<int, 8>& on)
-    {
-        for (int k = 0; k < 8; ++k) {
-            sub.WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head10%1").arg(k),
-                                QString::number(numbers[std::size_t(k)]));
-            sub.WriteloadParStr(QStringLiteral("Head"), QStringLiteral("Head20%1").arg(k),
-                                QString::number(on[std::size_t(k)]));
-        }
-    }
+    void columns(const std::array<int, 8>& numbers, const std::array<int, 8>& on) { writeColumns(sub, numbers, on); }
     struct Result {
         QString caption;
         QString code;
