@@ -3,6 +3,7 @@
 #include "admin/admincontext.h"
 #include "admin/frmlogin.h"
 #include "controller/e2romsenders.h"
+#include "controller/parameterimport.h"
 #include "controller/parametersheets.h"
 #include "core/alarm.h"
 #include "core/dbconnection.h"
@@ -355,10 +356,13 @@ void MainProgram::buildResultsAndRecords()
         *exportFrame_,
         excel::CurrentTestBindings{*sub_, settings_, list, units_, runFlags_.DataSaved, store_, *printChart_,
                                    plotLeft, companyName});
+    parameterImport_ = std::make_unique<controller::ParameterImport>(*exportFrame_, *e2romSenders_,
+                                                                     [this] { return port_->PortOpen(); });
 
     later_ = std::make_unique<ResultFileCommands>(
         ResultFileCommands::Parts{*resultCommands_, *saveTest_, *reopening_, *curve_, *print_, *special_,
-                                  adminCommands_.get(), parameterSheets_.get(), currentTest_.get(), peakData_.get()});
+                                  adminCommands_.get(), parameterSheets_.get(), currentTest_.get(), peakData_.get(),
+                                  parameterImport_.get()});
 }
 
 void MainProgram::setSelPrintWindow(reports::SelPrintWindow* window)

@@ -63,6 +63,7 @@ struct AdminContext;
 
 namespace strevant::controller {
 class E2romSenders;
+class ParameterImport;
 class ParameterSheetCommands;
 } // namespace strevant::controller
 
@@ -282,6 +283,9 @@ public:
     // The parameter editor's EEPROM and memory requests: its single instance,
     // used with or without the editor window.
     controller::E2romSenders& e2romSenders() { return *e2romSenders_; }
+    // The parameter import from write.xlsx (System "硬件参数（写）", which
+    // stays disabled).
+    controller::ParameterImport& parameterImport() { return *parameterImport_; }
     device::ParamBlock& paramBlock() { return *paramBlock_; }
     device::PortSearch& portSearch() { return *portSearch_; }
     device::LinkStart& linkStart() { return *linkStart_; }
@@ -418,6 +422,7 @@ private:
     std::unique_ptr<controller::ParameterSheetCommands> parameterSheets_;
     std::unique_ptr<excel::CurrentTestExport> currentTest_;
     std::unique_ptr<excel::PeakDataExport> peakData_;
+    std::unique_ptr<controller::ParameterImport> parameterImport_;
     std::unique_ptr<LaterCommands> later_;
     std::unique_ptr<QLockFile> instanceLock_;
 

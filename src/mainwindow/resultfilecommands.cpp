@@ -1,5 +1,6 @@
 #include "mainwindow/resultfilecommands.h"
 
+#include "controller/parameterimport.h"
 #include "controller/parametersheets.h"
 #include "core/units.h"
 #include "excel/currenttest.h"
@@ -136,6 +137,13 @@ void ResultFileCommands::menuFileCustomer_Click()
 void ResultFileCommands::menuFileOutCustom_Click()
 {
     p_.special.menuFileOutCustom_Click();
+}
+
+void ResultFileCommands::writeHard_file()
+{
+    if (p_.parameterImport != nullptr) {
+        p_.parameterImport->writeHard_file();
+    }
 }
 
 void ResultFileCommands::ReadHard_file()

@@ -37,8 +37,9 @@ class PeakDataExport;
 }
 
 namespace strevant::controller {
+class ParameterImport;
 class ParameterSheetCommands;
-}
+} // namespace strevant::controller
 
 namespace strevant::excel {
 class CurrentTestExport;
@@ -139,6 +140,7 @@ public:
         controller::ParameterSheetCommands* parameterSheets = nullptr;
         excel::CurrentTestExport* currentTest = nullptr;
         excel::PeakDataExport* peakData = nullptr;
+        controller::ParameterImport* parameterImport = nullptr;
     };
 
     explicit ResultFileCommands(const Parts& parts) : p_(parts) {}
@@ -165,6 +167,7 @@ public:
     void Hareware_file() override;
     void exportCurrentTest() override;
     void QovExcelmenuFileOut_file() override;
+    void writeHard_file() override;
 
 private:
     Parts p_;

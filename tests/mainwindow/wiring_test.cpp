@@ -36,6 +36,10 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
@@ -786,5 +790,50 @@ TEST_F(WiringTest, SpecialReportPreviewScreenshots)
         choose("menuFileCustomer");
         program->setReportPresenter(nullptr);
         EXPECT_EQ(window().controls().stbPicshow->Tab(), 5);
+    }
+}
+
+TEST_F(WiringTest, TheParameterImportEntryStaysDisabledAndNoEntryOpensTheEditor)
+{
+    // The System entry of the import is there, disabled, and does nothing.
+    QAction* writeHard = window().menuEntry(QStringLiteral("writeHard"));
+    ASSERT_NE(writeHard, nullptr);
+    EXPECT_FALSE(writeHard->isEnabled());
+    writeHard->trigger();
+    EXPECT_TRUE(prompts.calls().empty());
+
+    // Every entry that may run here, run once: none opens the editor.
+    QStringList modals;
+    onModal = [&](QDialog& dialog) { modals << dialog.objectName(); };
+    const QSet<QString> skipped{QStringLiteral("menuFileClose"), QStringLiteral("menuTestun"),
+                                QStringLiteral("menuLangu(0)"), QStringLiteral("menuLangu(1)"),
+                                QStringLiteral("menuLangu(2)")};
+    // The print selection and the reports shown by stand-ins.
+    reports::SelPrintWindowStandIn selection;
+    program->setSelPrintWindow(&selection);
+    platform::ReportPresenterStandIn presenter;
+    program->setReportPresenter(&presenter);
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->menu() != nullptr) {
+                walk(action->menu());
+            } else if (!action->isSeparator() && action->isEnabled() && !skipped.contains(action->objectName())) {
+                action->trigger();
+            }
+        }
+    };
+    int menus = 0;
+    for (QAction* top : window().menuBar()->actions()) {
+        if (top->menu() != nullptr) {
+            ++menus;
+            walk(top->menu());
+        }
+    }
+    program->setSelPrintWindow(nullptr);
+    program->setReportPresenter(nullptr);
+    EXPECT_GT(menus, 5);
+    EXPECT_FALSE(modals.contains(QStringLiteral("Hardware"))) << modals.join(u',').toStdString();
+    for (QWidget* widget : QApplication::allWidgets()) {
+        EXPECT_NE(widget->objectName(), QStringLiteral("Hardware"));
     }
 }
