@@ -1,6 +1,7 @@
 #include "controller/hardwarewiring.h"
 
 #include "controller/e2romsenders.h"
+#include "controller/paramcopy.h"
 #include "platform/commport.h"
 
 namespace strevant::controller {
@@ -24,11 +25,17 @@ HardwareServices hardwareServices(platform::CommPort& port, device::ControllerLi
                                   platform::Prompts& prompts, const platform::SettingsStore& settings,
                                   HardwareServices::Sleeper sleep)
 {
-    // PC-COPY HOOK: qovReadPara, qovWritePara and Command6_Click of the
-    // parameter copy in ParamInfo.ini go here (readPara, writePara, linearise)
-    // once that copy is built; until then the load keeps its defaults.
-    (void)folder;
-    return HardwareServices{port, link, words, texts, prompts, settings, std::move(sleep), {}, {}, {}};
+    const auto copy = [&folder, &texts, &prompts](HardwareForm& form) { return ParamCopy(form, folder, texts, prompts); };
+    return HardwareServices{port,
+                            link,
+                            words,
+                            texts,
+                            prompts,
+                            settings,
+                            std::move(sleep),
+                            [copy](HardwareForm& form) { copy(form).qovReadPara(); },
+                            [copy](HardwareForm& form) { copy(form).qovWritePara(); },
+                            [copy](HardwareForm& form) { copy(form).Command6_Click(); }};
 }
 
 } // namespace strevant::controller

@@ -44,6 +44,10 @@ TEST_F(HardwareIntegration, LoadWriteReadAndExitAgainstTheSimulator)
     editor->showMaximized();
     controller::HardwareForm& form = editor->form();
 
+    // The load shows the PC copy beside the program.
+    EXPECT_EQ(form.text(QStringLiteral("Text1")), program->sub().loadParStr(QStringLiteral("Sensorsetting0"), QStringLiteral("Maxpower")));
+    EXPECT_EQ(form.text(QStringLiteral("Text38")), QStringLiteral("10"));
+
     // The load: one stream stop and nothing else.
     ASSERT_TRUE(waitFor([&] { return !notesSince(beforeLoad).isEmpty(); }, 3000));
     EXPECT_EQ(notesSince(beforeLoad).filter(QStringLiteral("stream off")).size(), 1);
