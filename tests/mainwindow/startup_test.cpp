@@ -5,6 +5,7 @@
 #include "admin/frmlogin.h"
 #include "support/eventwait.h"
 #include "support/simprogram.h"
+#include "support/simrecord.h"
 #include "admin/passwordhash.h"
 #include "core/alarm.h"
 #include "core/dbconnection.h"
@@ -82,22 +83,7 @@ private:
 
 using strevant::test::Simulator;
 
-// What the controller received, one note per frame, in order.
-QStringList recordedNotes(const QString& path)
-{
-    QStringList notes;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return notes;
-    }
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const QStringList fields = QString::fromUtf8(line).split(u'\t');
-        if (fields.size() >= 4) {
-            notes << fields[3];
-        }
-    }
-    return notes;
-}
+using strevant::test::recordedNotes;
 
 // A staged program folder, a scripted operator and a program made on it.
 class StartupTest : public ::testing::Test {
