@@ -31,26 +31,11 @@ ParameterImport::ParameterImport(excel::ExportFrame& frame, E2romSenders& sender
 
 double ParameterImport::cellNumber(const CellValue& cell, int row)
 {
-    switch (cell.type) {
-    case CellType::Empty:
-        return 0;
-    case CellType::Number:
-        return cell.number;
-    case CellType::Bool:
-        return cell.number != 0 ? -1 : 0;
-    case CellType::Text:
-        if (!platform::vb::IsNumeric(cell.text)) {
-            typeMismatch(row);
-        }
-        try {
-            return platform::vb::CDbl(cell.text);
-        } catch (const VbException&) {
-            typeMismatch(row);
-        }
-    case CellType::Error:
-        break;
+    try {
+        return platform::xlsx::numberOf(cell);
+    } catch (const VbException&) {
+        typeMismatch(row);
     }
-    typeMismatch(row);
 }
 
 std::optional<qint32> ParameterImport::wordOf(double value)

@@ -63,11 +63,6 @@ qint32 product32(qint32 a, qint32 b)
 
 } // namespace
 
-QString signedText(qint32 value)
-{
-    return value < 0 ? QString::number(value) : QLatin1Char(' ') + QString::number(value);
-}
-
 QString ParameterSheets::writeHardwareSheet(platform::xlsx::Worksheet& sheet, platform::Prompts& prompts) const
 {
     const Words words(s_.block.ParamBuffer, prompts);
@@ -148,7 +143,7 @@ QString ParameterSheets::writeWordSheet(platform::xlsx::Worksheet& sheet, platfo
         const bool binary = n <= ChannelWordRows && marker != device::para::HexTextFormat;
         sheet.setNumber(n, 2, binary ? words.binaryAt(index) : words.hexAt(index));
     }
-    return signedText(words.hexAt(device::para::CustomerNo));
+    return platform::vb::Str(words.hexAt(device::para::CustomerNo));
 }
 
 excel::Export ParameterSheetCommands::hardwareExport() const

@@ -85,8 +85,4 @@ private:
     ParameterSheets sheets_;
 };
 
-// A number as text with its first character kept for the sign: a blank
-// before zero or a positive value, "-" before a negative one.
-QString signedText(qint32 value);
-
 } // namespace strevant::controller

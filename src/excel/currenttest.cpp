@@ -22,28 +22,6 @@ using platform::xlsx::CellType;
 using platform::xlsx::Worksheet;
 namespace vberr = platform::vberr;
 
-namespace {
-
-// The value of a cell as a save name: a number (a text read as one in the
-// machine's locale) with up to 15 significant digits and ".".
-QString saveNameOf(const platform::xlsx::CellValue& cell)
-{
-    switch (cell.type) {
-    case CellType::Empty:
-        return vb::CStr(0.0, vb::DecimalSign::Point);
-    case CellType::Number:
-    case CellType::Bool:
-        return vb::CStr(cell.number, vb::DecimalSign::Point);
-    case CellType::Text:
-        return vb::CStr(vb::CDbl(cell.text), vb::DecimalSign::Point);
-    case CellType::Error:
-        break;
-    }
-    throw VbException(vberr::TypeMismatch);
-}
-
-} // namespace
-
 QString progressLabel(double percent)
 {
     return QLatin1Char(' ') + vb::CStr(vb::Round(percent, 1), vb::DecimalSign::Point) + QLatin1Char('%');
@@ -120,7 +98,7 @@ QString CurrentTestExport::work(ExportRun& run)
     }
     run.progress(100, QStringLiteral("100%"));
 
-    const QString saveName = saveNameOf(ws.value(4, 1));
+    const QString saveName = vb::CStr(platform::xlsx::numberOf(ws.value(4, 1)), vb::DecimalSign::Point);
     saveChartPicture(b_.chart, b_.plotLeft ? b_.plotLeft() : 0, run.bitmapPath(saveName));
 
     Worksheet companySheet = run.workbook().sheet(QStringLiteral("Sheet2"));

@@ -17,6 +17,7 @@ using platform::MsgIcon;
 using platform::VbException;
 using platform::xlsx::CellType;
 using platform::xlsx::CellValue;
+using platform::xlsx::numberOf;
 using platform::xlsx::Worksheet;
 namespace vb = platform::vb;
 namespace vberr = platform::vberr;
@@ -26,25 +27,6 @@ namespace {
 constexpr int ColA = 1;
 constexpr int ColB = 2;
 constexpr int ColC = 3;
-
-// A cell's value as a number, as the run-time converts it: empty is 0, a
-// text must be one number, TRUE is -1; anything else is a type mismatch.
-double numberOf(const CellValue& v)
-{
-    switch (v.type) {
-    case CellType::Number:
-        return v.number;
-    case CellType::Empty:
-        return 0;
-    case CellType::Text:
-        return vb::CDbl(v.text);
-    case CellType::Bool:
-        return v.number != 0 ? -1 : 0;
-    case CellType::Error:
-        break;
-    }
-    throw VbException(vberr::TypeMismatch);
-}
 
 // Puts a value read from one cell into another.
 void copyValue(Worksheet& to, int row, int column, const CellValue& v)
@@ -190,16 +172,7 @@ void PeakDataExport::QovExcelData(const platform::xlsx::Workbook& book, int n) c
 
 QString PeakDataExport::saveName(const CellValue& value)
 {
-    double x = 0;
-    if (value.type == CellType::Number) {
-        x = value.number;
-    } else if (value.type == CellType::Text) {
-        x = vb::CDbl(value.text);
-    } else if (value.type != CellType::Empty) {
-        throw VbException(vberr::TypeMismatch);
-    }
-    const QString digits = vb::CStr(x, vb::DecimalSign::Point);
-    return x < 0 ? digits : QLatin1Char(' ') + digits;
+    return vb::Str(numberOf(value));
 }
 
 QString PeakDataExport::work(platform::xlsx::Workbook& book, Worksheet& sheet1) const

@@ -532,6 +532,12 @@ QString CStr(double value, DecimalSign sign)
     return shortestText(value, 15, sign);
 }
 
+QString Str(double value)
+{
+    const QString digits = CStr(value, DecimalSign::Point);
+    return value < 0 ? digits : QLatin1Char(' ') + digits;
+}
+
 QString Format(double value, const QString& pattern, DecimalSign sign)
 {
     return formatNumber(value, 15, pattern, sign);

@@ -81,6 +81,9 @@ QString CStr(T value)
 {
     return QString::number(value);
 }
+// A number with room for its sign: a blank before a value that is not
+// negative, "-" before a negative one, "." as decimal sign (" 4660", "-1.5").
+QString Str(double value);
 
 // Number patterns made of an integer part of "0", "#" and "," and an optional
 // "." with "0"s after it: "0", "#0", "#.00", "#0.000", "#,##0.00" and the

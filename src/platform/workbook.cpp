@@ -263,6 +263,23 @@ bool isStandaloneNumberText(const QString& text)
 
 } // namespace
 
+double numberOf(const CellValue& cell)
+{
+    switch (cell.type) {
+    case CellType::Empty:
+        return 0.0;
+    case CellType::Number:
+        return cell.number;
+    case CellType::Text:
+        return vb::CDbl(cell.text);
+    case CellType::Bool:
+        return cell.number != 0 ? -1.0 : 0.0;
+    case CellType::Error:
+        break;
+    }
+    fail(vberr::TypeMismatch);
+}
+
 Range Range::cells(int row1, int column1, int row2, int column2)
 {
     return {std::min(row1, row2), std::min(column1, column2), std::max(row1, row2), std::max(column1, column2)};

@@ -25,6 +25,11 @@ struct CellValue {
     QString text;        // Text; Error as its code ("#DIV/0!")
 };
 
+// The value of a cell as a number, as the run-time converts it: empty is 0,
+// TRUE -1 and FALSE 0, a text must read as one number in the machine's
+// locale; an error or any other text throws 13.
+double numberOf(const CellValue& cell);
+
 // A block of cells, rows and columns counted from 1. Whole columns span every
 // row, whole rows every column.
 struct Range {

@@ -376,3 +376,13 @@ TEST_F(VbTest, FormatDateTellsMinutesFromMonthByNeighbours)
 }
 
 } // namespace
+
+TEST_F(VbTest, StrKeepsTheFirstCharacterForTheSign)
+{
+    EXPECT_EQ(Str(4660), " 4660");
+    EXPECT_EQ(Str(0), " 0");
+    EXPECT_EQ(Str(-61440), "-61440");
+    EXPECT_EQ(Str(20240101120000.0), " 20240101120000");
+    use("de_DE");
+    EXPECT_EQ(Str(-1.5), "-1.5");
+}

@@ -459,3 +459,31 @@ TEST(Workbook, ProgramTemplatesHoldThreeSheetsAndNoMacros)
         EXPECT_EQ(saved["title"].toString(), QStringLiteral("title")) << name;
     }
 }
+
+TEST(WorkbookCells, NumberOfConvertsAsTheRunTimeDoes)
+{
+    LocaleGuard guard{QLocale(QLocale::German)};
+    struct Case {
+        CellValue cell;
+        double number;
+        int error;
+    };
+    const Case cases[] = {
+        {{CellType::Empty, 0, {}}, 0, 0},
+        {{CellType::Number, 12.5, {}}, 12.5, 0},
+        {{CellType::Text, 0, " 12,5 "}, 12.5, 0},
+        {{CellType::Bool, 1, {}}, -1, 0},
+        {{CellType::Bool, 0, {}}, 0, 0},
+        {{CellType::Text, 0, "12.5"}, 0, 13},
+        {{CellType::Text, 0, "abc"}, 0, 13},
+        {{CellType::Error, 0, "#DIV/0!"}, 0, 13},
+    };
+    for (const Case& c : cases) {
+        try {
+            EXPECT_EQ(numberOf(c.cell), c.number) << c.cell.text.toStdString();
+            EXPECT_EQ(c.error, 0) << c.cell.text.toStdString();
+        } catch (const VbException& e) {
+            EXPECT_EQ(e.error().number, c.error) << c.cell.text.toStdString();
+        }
+    }
+}
