@@ -257,20 +257,17 @@ void ExportFrame::run(const Export& e)
             r.progressShown_ = true;
             b_.progress.show(text("Main", "Ctr114"));
         });
-        if (e.gatesAfterProgress && !e.gatesAfterProgress(r)) {
-            outcome_ = ExportOutcome::Gated;
-            leave();
-            return;
-        }
-        if (pending) {
-            outcome_ = ExportOutcome::PendingFailure;
-            b_.prompts.message(text("Main", "Ctr81"), MsgIcon::Information, text("system", "Hintinfo"));
-            pending.reset();
-            leave();
-            return;
-        }
-    } else if (e.gatesAfterProgress && !e.gatesAfterProgress(r)) {
+    }
+    if (e.gatesAfterProgress && !e.gatesAfterProgress(r)) {
         outcome_ = ExportOutcome::Gated;
+        leave();
+        return;
+    }
+    // The pending-failure gate belongs to the exports with a progress window.
+    if (e.row.progressWindow && pending) {
+        outcome_ = ExportOutcome::PendingFailure;
+        b_.prompts.message(text("Main", "Ctr81"), MsgIcon::Information, text("system", "Hintinfo"));
+        pending.reset();
         leave();
         return;
     }
