@@ -25,7 +25,7 @@ namespace vb = platform::vb;
 
 namespace {
 
-constexpr std::array<HardwareEditor::ControlLabel, 34> Labels{{
+constexpr std::array<HardwareEditor::ControlLabel, 37> Labels{{
     {"Text1", "Label1", "Ctr5"},          {"Text2", "Label2", "Ctr6"},
     {"Text3", "Label3", "Ctr7"},          {"Text4", "Label4", "Ctr8"},
     {"Text5", "Label5", "Ctr9"},          {"Text6", "Label6", "Ctr10"},
@@ -43,12 +43,7 @@ constexpr std::array<HardwareEditor::ControlLabel, 34> Labels{{
     {"Text30", "Label32", "Ctr56"},       {"Text31", "Label33", "Ctr57"},
     {"Text32", "Label34", "Ctr58"},       {"Text33", "Label35", "Ctr59"},
     {"Text34", "Label36", "Ctr60"},       {"Text35", "Label37", "Ctr61"},
-}};
-// Text36, Text37 and ComLoadcell are labelled too; kept apart so that the
-// table above stays in the order of the frames.
-constexpr std::array<HardwareEditor::ControlLabel, 3> MoreLabels{{
-    {"Text36", "Label38", "Ctr62"},
-    {"Text37", "Label45", "Ctr65"},
+    {"Text36", "Label38", "Ctr62"},       {"Text37", "Label45", "Ctr65"},
     {"ComLoadcell", "Label46", "Ctr66"},
 }};
 
@@ -100,13 +95,7 @@ HardwareEditor::HardwareEditor(HardwareForm& form, HardwareServices services)
 
 std::span<const HardwareEditor::ControlLabel> HardwareEditor::controlLabels()
 {
-    static const auto all = [] {
-        std::array<ControlLabel, Labels.size() + MoreLabels.size()> a{};
-        std::copy(Labels.begin(), Labels.end(), a.begin());
-        std::copy(MoreLabels.begin(), MoreLabels.end(), a.begin() + Labels.size());
-        return a;
-    }();
-    return all;
+    return Labels;
 }
 
 QString HardwareEditor::labelKey(const QString& control)
@@ -154,13 +143,19 @@ void HardwareEditor::message(const QString& s)
     b_.prompts.message(s, platform::MsgIcon::None, platform::ProgramName);
 }
 
+void HardwareEditor::clearTable()
+{
+    // The load-cell table's boxes Text24..Text37.
+    for (int n = 24; n <= 37; ++n) {
+        form_.setText(QStringLiteral("Text%1").arg(n), QStringLiteral("0"));
+    }
+}
+
 void HardwareEditor::Form_Load()
 {
     ErrorScope err(b_.prompts, QStringLiteral("Form_Load"));
     HardwareForm& f = form_;
-    for (int n = 24; n <= 37; ++n) {
-        f.setText(QStringLiteral("Text%1").arg(n), QStringLiteral("0"));
-    }
+    clearTable();
     f.setText(QStringLiteral("Text38"), QStringLiteral("10"));
     for (const ComboSetup& c : Combos) {
         const QString combo = text(c.combo);
@@ -217,9 +212,7 @@ void HardwareEditor::Form_Unload()
 void HardwareEditor::Command5_Click()
 {
     ErrorScope err(b_.prompts, QStringLiteral("Command5_Click"));
-    for (int n = 24; n <= 37; ++n) {
-        form_.setText(QStringLiteral("Text%1").arg(n), QStringLiteral("0"));
-    }
+    clearTable();
 }
 
 void HardwareEditor::Command3_Click()

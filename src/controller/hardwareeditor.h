@@ -110,6 +110,7 @@ public:
 
 private:
     QString loadStr(const char* key) const;
+    void clearTable();
     void message(const QString& text);
     void limit(const char* procedure, const char* box, double upper, std::optional<double> lower);
     bool codeMatches() const;
