@@ -72,17 +72,6 @@ constexpr std::array<std::pair<const char*, const char*>, 13> Defaults{{
 
 QString text(const char* s) { return QString::fromLatin1(s); }
 
-// A number read from a text as the comparisons read it; nothing for a text
-// that is no number.
-std::optional<double> numberOf(const QString& s)
-{
-    try {
-        return vb::CDbl(s.trimmed());
-    } catch (const platform::VbException&) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 HardwareEditor::HardwareEditor(HardwareForm& form, HardwareServices services)
@@ -245,7 +234,7 @@ void HardwareEditor::limit(const char* procedure, const char* box, double upper,
     // A text that is no number cannot be compared: the test counts as met
     // and the type mismatch is reported at the end.
     const auto beyond = [&](double bound, bool above) {
-        const auto n = numberOf(form_.text(name).toLower());
+        const auto n = vb::TryCDbl(form_.text(name).toLower());
         if (!n) {
             err.raise(platform::vberr::TypeMismatch);
             return true;
@@ -308,8 +297,8 @@ void HardwareEditor::Read162Data()
 
 bool HardwareEditor::codeMatches() const
 {
-    const auto typed = numberOf(form_.text(QStringLiteral("Text23")));
-    const auto code = numberOf(
+    const auto typed = vb::TryCDbl(form_.text(QStringLiteral("Text23")));
+    const auto code = vb::TryCDbl(
         b_.settings.read(text(HardwareCodeSection), text(HardwareCodeKey), text(HardwareCodeDefault)));
     return typed && code && *typed == *code;
 }

@@ -46,19 +46,6 @@ QString simulateSection(int number)
     return QStringLiteral("Simulate%1").arg(number);
 }
 
-// The number of a box in the locale's notation; none for an empty text or
-// one that is no number.
-std::optional<double> numberOf(const QString& text)
-{
-    if (!vb::IsNumeric(text)) {
-        return std::nullopt;
-    }
-    try {
-        return vb::CDbl(text);
-    } catch (const platform::VbException&) {
-        return std::nullopt;
-    }
-}
 
 // Writes the keys in order; false after the first write that fails, which is
 // then pending in err.
@@ -168,7 +155,7 @@ void ParamCopy::Command6_Click()
 {
     platform::ErrorScope err(prompts_, QStringLiteral("Command6_Click"));
     const int loadCell = form_.listIndex(QStringLiteral("ComLoadcell"));
-    const auto number = [this](int box) { return numberOf(form_.text(QStringLiteral("Text%1").arg(box))); };
+    const auto number = [this](int box) { return vb::TryCDbl(form_.text(QStringLiteral("Text%1").arg(box))); };
 
     // Everything is checked before the first key is written.
     std::vector<Key> segments;

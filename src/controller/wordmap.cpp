@@ -53,11 +53,7 @@ QString name(const char* control) { return QString::fromLatin1(control); }
 // A box read as a number; nothing when it is none.
 std::optional<double> boxNumber(const HardwareForm& form, const QString& box)
 {
-    try {
-        return vb::CDbl(form.text(box).trimmed());
-    } catch (const platform::VbException&) {
-        return std::nullopt;
-    }
+    return vb::TryCDbl(form.text(box));
 }
 
 std::optional<qint32> rounded(double value)

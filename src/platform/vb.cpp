@@ -458,6 +458,15 @@ bool IsNumeric(QStringView text)
     return parseLocaleNumber(text).result == ParseResult::Number;
 }
 
+std::optional<double> TryCDbl(QStringView text, DecimalSign sign)
+{
+    try {
+        return CDbl(text, sign);
+    } catch (const VbException&) {
+        return std::nullopt;
+    }
+}
+
 double CDbl(QStringView text, DecimalSign sign)
 {
     const LocaleNumber n = parseLocaleNumber(text, sign);

@@ -14,6 +14,7 @@
 #include <QtGlobal>
 
 #include <concepts>
+#include <optional>
 
 namespace strevant::platform::vb {
 
@@ -37,6 +38,9 @@ bool IsNumeric(QStringView text);
 // With DecimalSign::Point the text is read in "." notation whatever the
 // locale (stored values).
 double CDbl(QStringView text, DecimalSign sign = DecimalSign::Locale);
+// The same reading without the error: nothing for a text that is no number
+// or lies beyond the double range.
+std::optional<double> TryCDbl(QStringView text, DecimalSign sign = DecimalSign::Locale);
 
 // Integer conversions rounding halves to even; 6 outside the type's range
 // (NaN included). The text forms read through CDbl.

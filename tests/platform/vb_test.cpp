@@ -386,3 +386,12 @@ TEST_F(VbTest, StrKeepsTheFirstCharacterForTheSign)
     use("de_DE");
     EXPECT_EQ(Str(-1.5), "-1.5");
 }
+
+TEST_F(VbTest, TryCDblGivesNothingWhereCDblWouldThrow)
+{
+    EXPECT_EQ(TryCDbl(u" 12.5 "), 12.5);
+    EXPECT_EQ(TryCDbl(u"1e3"), 1000.0);
+    for (const char16_t* text : {u"", u"abc", u"12,5x", u"1e999"}) {
+        EXPECT_FALSE(TryCDbl(text).has_value()) << QString::fromUtf16(text).toStdString();
+    }
+}
