@@ -21,6 +21,7 @@
 #include "platform/vb.h"
 #include "platform/vberrors.h"
 #include "support/openpyxl.h"
+#include "support/stagedfolder.h"
 #include "support/testenv.h"
 
 #include <QAction>
@@ -79,15 +80,8 @@ class RunProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString res = test::resourcesDir();
-        for (const char* name : {"lngCH.ini", "lngGB.ini", "lngEN.ini", "ParamInfo.ini", "SetReport.ini"}) {
-            const QString file = QString::fromLatin1(name);
-            ASSERT_TRUE(QFile::copy(res + QLatin1Char('/') + file, folder.file(file))) << name;
-        }
+        ASSERT_NO_FATAL_FAILURE(test::stageProgramFolder(folder));
         platform::SettingsStore settings(folder.file(QStringLiteral("config/Strevant.ini")));
-        tools::createDatabase(folder.file(QStringLiteral("DataBase.dat")), core::databasePassword(settings),
-                              {res + QStringLiteral("/schema.sql"), res + QStringLiteral("/seed.sql")});
-        settings.write(QStringLiteral("SysConfig"), QStringLiteral("Language"), QStringLiteral("2"));
 
         MainProgram::Options o;
         o.folder = folder.root();

@@ -32,6 +32,7 @@
 #include "results/frmcalculate.h"
 #include "results/resultlistwidget.h"
 #include "support/openpyxl.h"
+#include "support/stagedfolder.h"
 #include "support/testenv.h"
 
 #include <QAbstractItemModel>
@@ -107,15 +108,8 @@ class WiringTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString res = test::resourcesDir();
-        for (const char* name : {"lngCH.ini", "lngGB.ini", "lngEN.ini", "ParamInfo.ini", "SetReport.ini"}) {
-            const QString file = QString::fromLatin1(name);
-            ASSERT_TRUE(QFile::copy(res + QLatin1Char('/') + file, folder.file(file))) << name;
-        }
-        tools::createDatabase(folder.file(QStringLiteral("DataBase.dat")), core::databasePassword(settings),
-                              {res + QStringLiteral("/schema.sql"), res + QStringLiteral("/seed.sql")});
+        ASSERT_NO_FATAL_FAILURE(test::stageProgramFolder(folder));
         const QString sysConfig = QStringLiteral("SysConfig");
-        settings.write(sysConfig, QStringLiteral("Language"), QStringLiteral("2"));
         settings.write(sysConfig, QStringLiteral("UnitWeight"), QStringLiteral("2")); // N
         settings.write(sysConfig, QStringLiteral("UnitLen"), QStringLiteral("0"));    // mm
         startProgram();

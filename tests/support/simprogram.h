@@ -16,6 +16,7 @@
 #include "platform/settingsstore.h"
 #include "setup/frmguide.h"
 #include "support/eventwait.h"
+#include "support/stagedfolder.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -81,14 +82,7 @@ class SimProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString res = test::resourcesDir();
-        for (const char* name : {"lngCH.ini", "lngGB.ini", "lngEN.ini", "ParamInfo.ini", "SetReport.ini"}) {
-            const QString file = QString::fromLatin1(name);
-            ASSERT_TRUE(QFile::copy(res + QLatin1Char('/') + file, folder.file(file))) << name;
-        }
-        tools::createDatabase(folder.file(QStringLiteral("DataBase.dat")), core::databasePassword(settings),
-                              {res + QStringLiteral("/schema.sql"), res + QStringLiteral("/seed.sql")});
-        settings.write(QStringLiteral("SysConfig"), QStringLiteral("Language"), QStringLiteral("2"));
+        ASSERT_NO_FATAL_FAILURE(test::stageProgramFolder(folder));
     }
 
     void TearDown() override { program.reset(); }
