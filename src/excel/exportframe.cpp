@@ -287,6 +287,9 @@ void ExportFrame::run(const Export& e)
             keepFailure(pending, e.restore);
         }
     };
+    // The opener standing in for the spreadsheet program may be missing: the
+    // workbook is saved all the same, so that is told, not reported.
+    QString savedButNotShown;
     keepFailure(pending, [&] {
         const QString saveName = e.work ? e.work(r) : QString();
         restore();
@@ -305,8 +308,7 @@ void ExportFrame::run(const Export& e)
         }
         r.sheet_ = r.workbook_.sheet(e.row.reopenSheet);
         if (!b_.prompts.openDocument(path)) {
-            throw VbException(vberr::FileNotFound, platform::vbErrorDescription(vberr::FileNotFound) +
-                                                       QStringLiteral(": ") + QDir::toNativeSeparators(path));
+            savedButNotShown = path;
         }
     });
     restore();
@@ -318,6 +320,10 @@ void ExportFrame::run(const Export& e)
         pending.reset();
     } else {
         outcome_ = ExportOutcome::Done;
+        if (!savedButNotShown.isEmpty()) {
+            b_.prompts.message(text("Main", "Ctr141") + QLatin1Char('\r') + QDir::toNativeSeparators(savedButNotShown),
+                               MsgIcon::Information, text("system", "Hintinfo"));
+        }
     }
 
     // The tail.

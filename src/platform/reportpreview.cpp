@@ -112,9 +112,14 @@ void ReportPreview::printPages()
     }
 }
 
+QString ReportPreview::proposedPdfName() const
+{
+    return windowTitle() + QStringLiteral(".pdf");
+}
+
 void ReportPreview::savePdf()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), report_.name() + QStringLiteral(".pdf"),
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), proposedPdfName(),
                                                       tr("PDF files (*.pdf)"));
     if (!path.isEmpty()) {
         report_.writePdf(path);

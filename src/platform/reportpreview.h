@@ -27,6 +27,8 @@ public:
     // Prints through the print dialog; saves a PDF through a file dialog.
     void printPages();
     void savePdf();
+    // The file name the PDF save proposes: the window's title.
+    QString proposedPdfName() const;
 
 private:
     void paintPages(QPrinter* printer);

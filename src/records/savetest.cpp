@@ -87,9 +87,10 @@ void SaveTest::save()
     const qint32 breakIndex = b_.curve.GetBreakPower();
     err.attempt([&] { breakpr = vb::f32(store.at(breakIndex).Force); });
     if (!err.attempt([&] { b_.results.SaveTextinfo(averpr, breakpr); })) {
-        // The rows were rolled back: the file goes too, so that no file
-        // stands without its rows, and the run stays unsaved and whole for
-        // a retry.
+        // The rows were rolled back: the file goes too and the run stays
+        // unsaved and whole for a retry. A process ended between the file
+        // and the commit still leaves the file behind without rows; it is
+        // never listed, and kept as the operator's data.
         QFile::remove(path);
         store.SampleCount = uncut;
         b_.files.SaveStampList = earlierStamps;

@@ -111,7 +111,7 @@ TEST_F(ExportFrameTest, EveryRowSavesShowsAndResumesWithItsThreshold)
 
 TEST_F(ExportFrameTest, FailuresAreReportedOnceWithAnAlarmAndEverythingBack)
 {
-    enum Fault { TemplateMissing, ExcelFolderMissing, OpenerFails };
+    enum Fault { TemplateMissing, ExcelFolderMissing, SaveRefused };
     struct FaultCase {
         const char* label;
         Fault fault;
@@ -121,7 +121,7 @@ TEST_F(ExportFrameTest, FailuresAreReportedOnceWithAnAlarmAndEverythingBack)
     const FaultCase faults[] = {
         {"template missing", TemplateMissing, vberr::FileNotFound, QString()},
         {"excel missing", ExcelFolderMissing, vberr::PathNotFound, QString()},
-        {"opener fails", OpenerFails, vberr::FileNotFound, SaveName + QStringLiteral(".xlsx")},
+        {"save refused", SaveRefused, vberr::PermissionDenied, SaveName + QStringLiteral(".xlsx")},
     };
     for (const RowCase& c : tableRows()) {
         for (const FaultCase& f : faults) {
@@ -136,8 +136,9 @@ TEST_F(ExportFrameTest, FailuresAreReportedOnceWithAnAlarmAndEverythingBack)
                 QFile::rename(tpl, moved);
             } else if (f.fault == ExcelFolderMissing) {
                 QDir(folder.file(QStringLiteral("excel"))).removeRecursively();
+            } else if (f.fault == SaveRefused) {
+                QDir().mkpath(excelFile(SaveName + QStringLiteral(".xlsx"))); // a folder in the file's place
             }
-            prompts.setOpenResult(f.fault != OpenerFails);
 
             frame.run(dummy(c.row));
 
@@ -161,18 +162,51 @@ TEST_F(ExportFrameTest, FailuresAreReportedOnceWithAnAlarmAndEverythingBack)
             EXPECT_FALSE(progress.shown);
             EXPECT_EQ(receive.calls, receiveCalls(c.row.resumeThreshold));
             EXPECT_EQ(restores, 1); // the chart comes back on the failure too
-            if (f.fault == OpenerFails) {
-                EXPECT_TRUE(QFile::exists(excelFile(SaveName + QStringLiteral(".xlsx")))); // the file stays
-            }
+            EXPECT_TRUE(openedDocuments().isEmpty());
 
             if (f.fault == TemplateMissing) {
                 QFile::rename(moved, tpl);
             } else if (f.fault == ExcelFolderMissing) {
                 QDir(folder.root()).mkdir(QStringLiteral("excel"));
+            } else if (f.fault == SaveRefused) {
+                QDir().rmdir(excelFile(SaveName + QStringLiteral(".xlsx")));
             }
-            prompts.setOpenResult(true);
         }
     }
+}
+
+TEST_F(ExportFrameTest, ASavedWorkbookThatNoProgramOpensIsToldAsSavedNotAsAFailure)
+{
+    for (const RowCase& c : tableRows()) {
+        if (!c.row.saveAndReopen) {
+            continue; // the import neither saves nor shows
+        }
+        SCOPED_TRACE(c.label);
+        reset();
+        prompts.setOpenResult(false);
+
+        frame.run(dummy(c.row));
+
+        const QString saved = excelFile(SaveName + QStringLiteral(".xlsx"));
+        EXPECT_EQ(frame.lastOutcome(), ExportOutcome::Done);
+        EXPECT_EQ(openedDocuments(), QStringList{saved}); // it was tried
+        const auto messages = prompts.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, text("Main", "Ctr141") + u'\r' + QDir::toNativeSeparators(saved));
+        EXPECT_EQ(messages[0].icon, MsgIcon::Information);
+        EXPECT_EQ(messages[0].title, text("system", "Hintinfo"));
+        EXPECT_TRUE(alarmLines().isEmpty());
+        EXPECT_FALSE(QFile::exists(program.path(core::AlarmLog::fileName())));
+        EXPECT_EQ(alarmView.shows, 0);
+        EXPECT_EQ(alarmState.QovErrorType, 0);
+        const QJsonObject book = test::readWorkbook(saved);
+        EXPECT_EQ(book["sheets"]["Sheet1"]["cells"]["A1"]["v"].toArray()[1].toString(), QStringLiteral("done"));
+        EXPECT_EQ(pointer.current, MousePointer::Default);
+        EXPECT_FALSE(progress.shown);
+        EXPECT_EQ(receive.calls, receiveCalls(c.row.resumeThreshold));
+        EXPECT_EQ(restores, 1);
+    }
+    prompts.setOpenResult(true);
 }
 
 TEST_F(ExportFrameTest, WithTheAlarmSwitchesOffBothBoxesStillShowButNoAlarm)

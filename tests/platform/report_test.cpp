@@ -255,15 +255,18 @@ TEST(ReportPreview, ShowsEveryFormattedPage)
     Counting c(r, 30);
     int pages = -1;
     QString title;
+    QString pdfName;
     PreviewPresenter presenter([&](ReportPreview& preview) {
         preview.show();
         preview.view()->updatePreview();
         pages = preview.pageCount();
         title = preview.windowTitle();
+        pdfName = preview.proposedPdfName();
         preview.close();
     });
     presenter.show(r);
     EXPECT_EQ(pages, int(r.pages().size()));
     EXPECT_EQ(pages, 3);
     EXPECT_EQ(title, QStringLiteral("Strevant"));
+    EXPECT_EQ(pdfName, QStringLiteral("Strevant.pdf"));
 }

@@ -1,4 +1,5 @@
 #include "layoutrecords/designs.h"
+#include "platform/codepage.h"
 #include "platform/report.h"
 #include "specialreport/layoutrecord.h"
 #include "specialreport/storedlayouts.h"
@@ -146,8 +147,20 @@ TEST(LayoutRecord, FrameSectionsAndTrailerOfTheSpecialReport)
     EXPECT_EQ(u32At(r, at + 8), 15u); // height
     EXPECT_EQ(u32At(r, at + 66), 0u);
     EXPECT_EQ(r.mid(at + 70, 18), QByteArray::fromHex("ffff020000001000010000000000000000 00"));
-    // Window caption, 8-bit.
-    EXPECT_NE(r.indexOf(QByteArray(QByteArray::fromHex("0b0500") + "Vasko" + QByteArray(1, 0))), -1);
+    // No window caption: the preview is titled with the program's name.
+    EXPECT_TRUE(specialreport::storedLayout(u"vasko").caption.isEmpty());
+}
+
+TEST(LayoutRecord, AWindowCaptionIsStoredAsAnsiText)
+{
+    const QByteArray r = LayoutRecord::write(tools::repDataLineDesign());
+    const QByteArray caption = platform::encodeAnsi(QStringLiteral(u"数据图形报表"));
+    QByteArray entry = QByteArray::fromHex("0b");
+    entry.append(char(caption.size() & 0xFF));
+    entry.append(char(caption.size() >> 8));
+    entry.append(caption);
+    entry.append(char(0));
+    EXPECT_NE(r.indexOf(entry), -1);
 }
 
 TEST(LayoutRecord, ControlRecordsCarryEmptyTextsBordersAndStoredValues)

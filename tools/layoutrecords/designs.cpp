@@ -352,7 +352,7 @@ ReportLayout vaskoDesign()
     ReportLayout l;
     l.name = QStringLiteral("vasko");
     l.printWidth = 11025;
-    l.caption = QStringLiteral("Vasko");
+    // No caption: the preview takes the program's name, as the simple report's does.
     l.windowPlace = QRect(60, 345, 13140, 11490);
     l.layoutId = QUuid(QStringLiteral("{E15A765B-05B3-4C5D-AE59-06774DB7B602}"));
     l.secondId = QUuid(QStringLiteral("{CAD05CEF-37F2-4F7E-8017-71C2464BA450}"));
