@@ -240,6 +240,13 @@ void PagTBButtons::SelectionChanged()
     setChanged(false);
 }
 
+void PagTBButtons::releaseControl()
+{
+    editedToolBar_ = nullptr;
+    currentButton_ = 0;
+    setChanged(false);
+}
+
 void PagTBButtons::showButton()
 {
     if (editedToolBar_ == nullptr) {
