@@ -376,3 +376,24 @@ TEST_F(ButtonPage, CancelDropsTheEditsAndTheNextShowingLoadsTheToolbar)
     EXPECT_FALSE(bar->Button(1)->Checked);
     EXPECT_EQ(bar->Button(1)->Caption, QStringLiteral("Z"));
 }
+
+// The picture box is disabled (it takes no input) but draws the picture as
+// it is, dark pixels included.
+TEST_F(ButtonPage, ThePictureBoxShowsThePictureInItsOwnColours)
+{
+    QImage dark(6, 4, QImage::Format_RGB32);
+    dark.fill(qRgb(0x10, 0x10, 0x40));
+    dark.setPixel(0, 0, qRgb(0, 0, 0));
+    dark.setPixel(2, 1, qRgb(0, 0x60, 0));
+    dark.setPixel(5, 3, qRgb(0x80, 0, 0));
+    bar->putButtonPicture(2, ControlPicture(dark));
+    page->hsbIDX->setValue(2);
+    ASSERT_FALSE(page->picImg->isEnabled());
+    const QImage shown = page->picImg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), dark.size());
+    for (int y = 0; y < dark.height(); ++y) {
+        for (int x = 0; x < dark.width(); ++x) {
+            EXPECT_EQ(shown.pixel(x, y), dark.pixel(x, y)) << x << "," << y;
+        }
+    }
+}
