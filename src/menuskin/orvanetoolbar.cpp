@@ -153,11 +153,17 @@ OrvaneToolBar::OrvaneToolBar(QWidget* parent) : QWidget(parent)
     buttons_.append(std::make_shared<ClsButton>());
     font_.name = QStringLiteral("Arial");
     font_.size = 9;
+    tmrCheck_.setInterval(10);
+    tmrTip_.setInterval(1000);
+    connect(&tmrCheck_, &QTimer::timeout, this, &OrvaneToolBar::checkTick);
+    connect(&tmrTip_, &QTimer::timeout, this, &OrvaneToolBar::tipTick);
 }
 
 OrvaneToolBar::~OrvaneToolBar()
 {
     Redraw = false;
+    tmrCheck_.stop();
+    tmrTip_.stop();
     ToolTipWindow::HideToolTip();
 }
 
@@ -949,7 +955,7 @@ void OrvaneToolBar::Refresh()
     }
     ToolTipWindow::HideToolTip();
     setToolTip(QString());
-    tipOn_ = false;
+    tmrTip_.stop();
     if (!backDC_.surface()) {
         return;
     }
@@ -1139,9 +1145,14 @@ qint16 OrvaneToolBar::HitTest(float X, float Y) const
     return 0;
 }
 
+// Ticks only at run time; a running check goes on as it is.
 void OrvaneToolBar::startCheck()
 {
-    checkOn_ = site_.ambient.userMode;
+    if (!site_.ambient.userMode) {
+        tmrCheck_.stop();
+    } else if (!tmrCheck_.isActive()) {
+        tmrCheck_.start();
+    }
 }
 
 void OrvaneToolBar::RestoreButton(qint16 index)
@@ -1155,7 +1166,7 @@ void OrvaneToolBar::RestoreButton(qint16 index)
 
 void OrvaneToolBar::ResetToolTip()
 {
-    tipOn_ = false;
+    tmrTip_.stop();
     ToolTipWindow::HideToolTip();
     startCheck();
     setToolTip(QString());
@@ -1164,11 +1175,16 @@ void OrvaneToolBar::ResetToolTip()
 void OrvaneToolBar::ArmToolTip(const QString& text)
 {
     if (!text.isEmpty() && showToolTips_) {
-        tipOn_ = site_.ambient.userMode;
+        // Each button reached waits the whole delay.
+        if (site_.ambient.userMode) {
+            tmrTip_.start();
+        } else {
+            tmrTip_.stop();
+        }
         tipTag_ = text;
     } else {
         ToolTipWindow::HideToolTip();
-        tipOn_ = false;
+        tmrTip_.stop();
         setToolTip(QString());
     }
 }
@@ -1197,9 +1213,9 @@ void OrvaneToolBar::mouseMoveSteps(qint16 button, qint16 shift, float x, float y
         if (litIndex_ != 0) {
             RestoreButton(litIndex_);
             litIndex_ = 0;
-            checkOn_ = false;
+            tmrCheck_.stop();
         }
-        tipOn_ = false;
+        tmrTip_.stop();
         ToolTipWindow::HideToolTip();
         setToolTip(QString());
         Q_EMIT MouseMove(button, shift, x, y);
@@ -1211,7 +1227,7 @@ void OrvaneToolBar::mouseMoveSteps(qint16 button, qint16 shift, float x, float y
     const ClsButton& rec = *buttons_.at(b);
     const bool isButton = rec.Style == sbCoolButton || rec.Style == sbUp_DownButton;
     if (!isButton) {
-        tipOn_ = false;
+        tmrTip_.stop();
         ToolTipWindow::HideToolTip();
         setToolTip(QString());
     } else {
@@ -1308,20 +1324,20 @@ void OrvaneToolBar::mouseDoubleClickEvent(QMouseEvent* event)
 
 void OrvaneToolBar::checkTick()
 {
-    if (!checkOn_ || cursorOverControl()) {
+    if (!tmrCheck_.isActive() || cursorOverControl()) {
         return;
     }
     mouseX_ = 0;
     mouseY_ = 0;
     RestoreButton(litIndex_);
     litIndex_ = 0;
-    checkOn_ = false;
-    tipOn_ = false;
+    tmrCheck_.stop();
+    tmrTip_.stop();
 }
 
 void OrvaneToolBar::tipTick()
 {
-    if (!tipOn_) {
+    if (!tmrTip_.isActive()) {
         return;
     }
     ResetToolTip();

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -244,14 +245,16 @@ public:
     void AutoThemeWithSystem();
     QString GetThemeName(quint32 hwnd) const;
 
-    // --- input and timers (the timers' ticks are callable by tests)
+    // --- input and timers: tmrCheck (10 ms) polls whether the pointer left
+    // the control while a button is lit, tmrTip (1000 ms) is the tooltip
+    // delay. The ticks are the timers' slots and may be called directly.
     qint16 HitTest(float X, float Y) const;
     qint16 hoverIndex() const { return hoverIndex_; }
     bool menuOpen() const { return menuOpen_; }
     void checkTick();
     void tipTick();
-    bool checkTimerOn() const { return checkOn_; }
-    bool tipTimerOn() const { return tipOn_; }
+    bool checkTimerOn() const { return tmrCheck_.isActive(); }
+    bool tipTimerOn() const { return tmrTip_.isActive(); }
     const QString& pendingTip() const { return tipTag_; }
     // The persistent surface as last composed.
     const QImage& surfaceImage() const { return surface_; }
@@ -332,8 +335,8 @@ private:
     bool menuOpen_ = false;
     float mouseX_ = 0;
     float mouseY_ = 0;
-    bool checkOn_ = false;
-    bool tipOn_ = false;
+    QTimer tmrCheck_;
+    QTimer tmrTip_;
     QString tipTag_;
 };
 

@@ -247,6 +247,16 @@ void PagBitmaps::ApplyChanges()
     setChanged(false);
 }
 
+void PagBitmaps::releaseControl()
+{
+    editedMenu_ = nullptr;
+    currentEntry_ = 0;
+    modified_ = false;
+    changedSinceSelection_ = false;
+    dragging_ = false;
+    setChanged(false);
+}
+
 QString PagBitmaps::lineText(int row) const
 {
     const QTreeWidgetItem* item = lstMenus->topLevelItem(row);

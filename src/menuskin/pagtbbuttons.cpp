@@ -42,6 +42,23 @@ QString singleText(float value)
     return QString::number(double(value), 'g', 7);
 }
 
+// A picture box that takes no input: it stays disabled, yet shows its
+// picture in the picture's own colours where a disabled label greys it.
+class PictureBox : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QPixmap shown = pixmap();
+        if (!shown.isNull()) {
+            QPainter p(this);
+            p.drawPixmap(0, 0, shown);
+        }
+    }
+};
+
 } // namespace
 
 PagTBButtons::PagTBButtons(QWidget* parent)
@@ -126,7 +143,7 @@ PagTBButtons::PagTBButtons(QWidget* parent)
     box1->setGeometry(twips(3360, 1560, 2175, 855));
     hdr(7, QStringLiteral(" (&P)图片： "), 3645, 1470);
     lblHdr[7]->setAutoFillBackground(true);
-    picImg = new QLabel(this);
+    picImg = new PictureBox(this);
     picImg->setGeometry(twips(3600, 1800, 600, 480));
     picImg->setAutoFillBackground(true);
     picImg->setEnabled(false);
@@ -237,6 +254,13 @@ void PagTBButtons::SelectionChanged()
     } else {
         setTaggedEnabled(false);
     }
+    setChanged(false);
+}
+
+void PagTBButtons::releaseControl()
+{
+    editedToolBar_ = nullptr;
+    currentButton_ = 0;
     setChanged(false);
 }
 

@@ -55,6 +55,9 @@ public:
     // Raised by the sheet.
     virtual void SelectionChanged() = 0;
     virtual void ApplyChanges() = 0;
+    // The sheet closed: the page lets go of its control and drops what was
+    // not applied, so the next SelectionChanged loads it afresh.
+    virtual void releaseControl() = 0;
 
 Q_SIGNALS:
     void changedFlagChanged(bool changed);
@@ -72,7 +75,8 @@ private:
 };
 
 // The sheet: the pages as tabs, OK, Cancel and Apply (enabled while a page
-// has changes).
+// has changes). Each showing loads the pages from their controls; closing
+// drops the edits not applied.
 class VELLORAN_EXPORT PropertySheet : public QDialog {
     Q_OBJECT
 
@@ -91,7 +95,11 @@ public:
     void ok();
     void apply();
     void cancel();
+    void done(int result) override;
     QPushButton* applyButton() const { return apply_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void pageChosen(int index);
@@ -139,6 +147,7 @@ public:
 
     void SelectionChanged() override;
     void ApplyChanges() override;
+    void releaseControl() override;
 
     OrvaneMenu* editedMenu() const { return editedMenu_; }
     const IconList& pageIconList() const { return pageIconList_; }
@@ -208,6 +217,7 @@ public:
 
     void SelectionChanged() override;
     void ApplyChanges() override;
+    void releaseControl() override;
 
     OrvaneToolBar* editedToolBar() const { return editedToolBar_; }
     qint16 currentButton() const { return currentButton_; }

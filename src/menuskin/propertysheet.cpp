@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -126,6 +127,29 @@ void PropertySheet::ok()
 void PropertySheet::cancel()
 {
     reject();
+}
+
+void PropertySheet::done(int result)
+{
+    // OK has applied by now; whatever else the pages hold is dropped.
+    for (PropertyPage* page : std::as_const(pages_)) {
+        page->releaseControl();
+    }
+    updateApply();
+    QDialog::done(result);
+}
+
+void PropertySheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    if (PropertyPage* page = currentPage()) {
+        shown_ = tabs_->currentIndex();
+        page->SelectionChanged();
+    }
+    updateApply();
 }
 
 void PropertySheet::updateApply()

@@ -171,6 +171,39 @@ TEST_F(IconPage, AKeyOtherEntryHoldsIsRefusedAndTheEntryKeepsKeyAndPlace)
     EXPECT_EQ(page->labNum->text(), QStringLiteral("共设置了2个图标"));
 }
 
+// Cancel drops what the page holds: the next showing loads the control's
+// values with Apply off, and OK then leaves the control as it was.
+TEST_F(IconPage, CancelDropsTheEditsAndTheNextShowingLoadsTheControl)
+{
+    const qint32 size = menu->BitmapSize();
+    const bool selectDisabled = menu->isOn(MenuSwitch::SelectDisabled);
+    sheet.show();
+    page->selectLine(lineOf(QStringLiteral("mnuOpen")));
+    page->add();
+    page->cobSize->setEditText(QString::number(size + 8));
+    page->chkDisabled->click();
+    ASSERT_TRUE(sheet.applyButton()->isEnabled());
+    sheet.cancel();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(menu->BitmapSize(), size);
+    EXPECT_EQ(menu->isOn(MenuSwitch::SelectDisabled), selectDisabled);
+    EXPECT_EQ(menu->iconList().count(), 0);
+
+    sheet.setSelection({menu});
+    sheet.show();
+    EXPECT_EQ(page->cobSize->currentText(), QString::number(size));
+    EXPECT_EQ(page->chkDisabled->isChecked(), selectDisabled);
+    EXPECT_EQ(page->pageIconList().count(), 0);
+    EXPECT_EQ(page->labNum->text(), QStringLiteral("共设置了0个图标"));
+    EXPECT_EQ(page->lineText(lineOf(QStringLiteral("mnuOpen"))), QStringLiteral("\t&Open\\tCtrl+O\tmnuOpen"));
+    EXPECT_FALSE(page->Changed());
+    EXPECT_FALSE(sheet.applyButton()->isEnabled());
+    sheet.ok();
+    EXPECT_EQ(menu->BitmapSize(), size);
+    EXPECT_EQ(menu->isOn(MenuSwitch::SelectDisabled), selectDisabled);
+    EXPECT_EQ(menu->iconList().count(), 0);
+}
+
 TEST(Pages, MaskTextsAndIconBitmaps)
 {
     const struct {
@@ -318,4 +351,49 @@ TEST_F(ButtonPage, AnIconIsStoredAsABitmapOnTheTransparentColour)
     EXPECT_EQ(page->picture().image().pixel(1, 1), qRgb(0, 0, 200));
     sheet.apply();
     EXPECT_EQ(bar->Button(1)->APicture.size(), QSize(2, 2));
+}
+
+// Closed with Escape, changed by the program meanwhile, shown again without a
+// new selection: the page shows the toolbar's values, and OK changes nothing.
+TEST_F(ButtonPage, CancelDropsTheEditsAndTheNextShowingLoadsTheToolbar)
+{
+    sheet.show();
+    page->chkChecked->click();
+    page->txtField[2]->setText(QStringLiteral("Edited"));
+    ASSERT_TRUE(sheet.applyButton()->isEnabled());
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_FALSE(bar->Button(1)->Checked);
+    EXPECT_EQ(bar->Button(1)->Caption, QStringLiteral("A"));
+
+    bar->putButtonCaption(1, QStringLiteral("Z"));
+    sheet.show();
+    EXPECT_EQ(page->txtField[2]->text(), QStringLiteral("Z"));
+    EXPECT_FALSE(page->chkChecked->isChecked());
+    EXPECT_FALSE(page->Changed());
+    EXPECT_FALSE(sheet.applyButton()->isEnabled());
+    sheet.ok();
+    EXPECT_FALSE(bar->Button(1)->Checked);
+    EXPECT_EQ(bar->Button(1)->Caption, QStringLiteral("Z"));
+}
+
+// The picture box is disabled (it takes no input) but draws the picture as
+// it is, dark pixels included.
+TEST_F(ButtonPage, ThePictureBoxShowsThePictureInItsOwnColours)
+{
+    QImage dark(6, 4, QImage::Format_RGB32);
+    dark.fill(qRgb(0x10, 0x10, 0x40));
+    dark.setPixel(0, 0, qRgb(0, 0, 0));
+    dark.setPixel(2, 1, qRgb(0, 0x60, 0));
+    dark.setPixel(5, 3, qRgb(0x80, 0, 0));
+    bar->putButtonPicture(2, ControlPicture(dark));
+    page->hsbIDX->setValue(2);
+    ASSERT_FALSE(page->picImg->isEnabled());
+    const QImage shown = page->picImg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), dark.size());
+    for (int y = 0; y < dark.height(); ++y) {
+        for (int x = 0; x < dark.width(); ++x) {
+            EXPECT_EQ(shown.pixel(x, y), dark.pixel(x, y)) << x << "," << y;
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "skincheck.h"
 
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
@@ -424,6 +425,62 @@ TEST_F(Row, TooltipPlaceClampAndAbsence)
     EXPECT_FALSE(tb.tipTimerOn());
     tb.tipTick();
     EXPECT_FALSE(ToolTipWindow::window());
+}
+
+// The control's own timers, no tick called by hand: the tip comes about a
+// second after the pointer reached the button, the check puts the lit button
+// at rest once the pointer is outside, and the button lights again later.
+TEST_F(Row, RealTimersShowTheTipAndRestTheButtonWhenThePointerLeaves)
+{
+    tb.putButtonToolTipText(1, QStringLiteral("Open a file"));
+    const OleColor edge = resolveOleColor(0x8000000Du);
+    const auto corner = [&] {
+        const ButtonRecord b = tb.Button(1);
+        return px(tb.surfaceImage(), int(b->ClientLeft), int(b->ClientTop));
+    };
+    int overs = 0;
+    QObject::connect(&tb, &OrvaneToolBar::ButtonMouseOver, [&](qint16 i, const QString&) { overs += i == 1; });
+
+    QElapsedTimer clock;
+    clock.start();
+    moveTo(centre(1));
+    EXPECT_EQ(corner(), edge);
+    ASSERT_TRUE(QTest::qWaitFor([] { return ToolTipWindow::window() != nullptr; }, 5000));
+    EXPECT_GE(clock.elapsed(), 900);
+    QWidget* tip = ToolTipWindow::window();
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->pos(), tb.mapToGlobal(centre(1)) + QPoint(-2, 18));
+    // The tick re-armed the check; the pointer is still over the button.
+    EXPECT_TRUE(tb.checkTimerOn());
+    EXPECT_FALSE(tb.tipTimerOn());
+    QTest::qWait(50);
+    EXPECT_EQ(corner(), edge);
+
+    // The pointer leaves without a move over the control.
+    pointer = QPoint(-50, -50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tb.checkTimerOn(); }, 2000));
+    EXPECT_NE(corner(), edge);
+    EXPECT_FALSE(ToolTipWindow::window());
+    EXPECT_EQ(tb.MouseX(), 0.0F);
+
+    // After a Refresh the same button lights again and arms a new tip.
+    tb.Refresh();
+    moveTo(centre(1));
+    EXPECT_EQ(corner(), edge);
+    EXPECT_EQ(overs, 2);
+    EXPECT_TRUE(tb.tipTimerOn());
+    EXPECT_TRUE(tb.checkTimerOn());
+}
+
+TEST_F(Row, NoTimerRunsInTheDesigner)
+{
+    strevant::platform::ControlSite site;
+    site.ambient.userMode = false;
+    tb.setSite(site);
+    tb.putButtonToolTipText(1, QStringLiteral("Open a file"));
+    moveTo(centre(1));
+    EXPECT_FALSE(tb.tipTimerOn());
+    EXPECT_FALSE(tb.checkTimerOn());
 }
 
 TEST_F(Row, PopupAnchorsBelowAndAboveWithTheLookRestored)
