@@ -31,6 +31,7 @@
 #include "mainwindow/admincommands.h"
 #include "mainwindow/chart/chartstate.h"
 #include "mainwindow/chart/chartsurface.h"
+#include "mainwindow/chart/livechart.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/resultfilecommands.h"
 #include "platform/commport.h"
@@ -526,8 +527,7 @@ bool MainProgram::Form_Load()
 
     // 5. Chart colours.
     err.attempt([&] { loadChartColors(chart, settings_); });
-    w.controls().picGridText->setForeColor(chart.ChartTextColor);
-    w.controls().PicPaint->setBackColor(chart.ChartBackColor);
+    w.chart().applyChartColors();
 
     // 6. Without the device settings file the rest of the sequence is skipped,
     // but nobody passes without the log-in.

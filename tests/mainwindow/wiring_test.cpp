@@ -31,6 +31,7 @@
 #include "specialreport/vasko.h"
 #include "results/frmcalculate.h"
 #include "results/resultlistwidget.h"
+#include "support/eventwait.h"
 #include "support/openpyxl.h"
 #include "support/stagedfolder.h"
 #include "support/testenv.h"
@@ -61,6 +62,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -829,5 +831,131 @@ TEST_F(WiringTest, TheParameterImportEntryStaysDisabledAndNoEntryOpensTheEditor)
     EXPECT_FALSE(modals.contains(QStringLiteral("Hardware"))) << modals.join(u',').toStdString();
     for (QWidget* widget : QApplication::allWidgets()) {
         EXPECT_NE(widget->objectName(), QStringLiteral("Hardware"));
+    }
+}
+
+namespace {
+
+// How often each colour occurs in a picture.
+std::map<QRgb, int> colourCounts(const QImage& image)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y) | 0xFF000000u];
+        }
+    }
+    return counts;
+}
+
+QRgb screen(platform::OleColor colour)
+{
+    return platform::toQColor(colour).rgb() | 0xFF000000u;
+}
+
+struct ChartColourSet {
+    platform::OleColor back, text, curve, grid;
+};
+
+// What the chart surfaces show of the four colours, by grabbing them as the
+// screen does.
+struct ChartOnScreen {
+    std::map<QRgb, int> plot;
+    std::map<QRgb, int> axes;
+    int plotPixels = 0;
+
+    int plotCount(platform::OleColor c) const
+    {
+        const auto it = plot.find(screen(c));
+        return it == plot.end() ? 0 : it->second;
+    }
+    int axesCount(platform::OleColor c) const
+    {
+        const auto it = axes.find(screen(c));
+        return it == axes.end() ? 0 : it->second;
+    }
+};
+
+} // namespace
+
+TEST_F(WiringTest, NewDisplayColoursShowAtTheNextDrawingOfTheChart)
+{
+    const ChartColourSet before{0x808000, 0x000000, 0x00FF00, 0xFFC0C0}; // the defaults
+    const ChartColourSet first{0x402000, 0xFF00FF, 0xFFFF00, 0x0000FF};
+    const ChartColourSet second{0x004000, 0x00FFFF, 0xFF8000, 0xFFFFFF};
+    const auto grabChart = [&] {
+        ChartOnScreen shown;
+        const QImage plot = window().controls().PicPaint->grab().toImage();
+        shown.plot = colourCounts(plot);
+        shown.plotPixels = plot.width() * plot.height();
+        shown.axes = colourCounts(window().controls().picGridText->grab().toImage());
+        return shown;
+    };
+    // OK in the display settings with the four colours picked in its
+    // colour dialog.
+    const auto chooseColours = [&](const ChartColourSet& set) {
+        onModal = [&](QDialog& dialog) {
+            auto* sysInfo = dynamic_cast<admin::frmSysInfo*>(&dialog);
+            ASSERT_NE(sysInfo, nullptr);
+            const std::pair<admin::ChartColour, platform::OleColor> picks[4] = {
+                {admin::ChartColour::Back, set.back}, {admin::ChartColour::Text, set.text},
+                {admin::ChartColour::Curve, set.curve}, {admin::ChartColour::Grid, set.grid}};
+            for (const auto& [which, colour] : picks) {
+                prompts.queueColor(colour);
+                sysInfo->colourBox_Click(which);
+            }
+            sysInfo->cmdOk->click();
+        };
+        choose("menuToolOPt");
+        onModal = nullptr;
+    };
+
+    // A curve on the load-displacement view, drawn in the default colours.
+    endRun();
+    window().controls().stbPicshow->setTab(1);
+    ChartOnScreen shown = grabChart();
+    ASSERT_GT(shown.plotCount(before.back), shown.plotPixels / 2);
+    ASSERT_GT(shown.plotCount(before.curve), 50);
+    ASSERT_GT(shown.axesCount(before.text), 50);
+
+    chooseColours(first);
+    // Closing the window redraws nothing.
+    EXPECT_GT(grabChart().plotCount(before.back), shown.plotPixels / 2);
+
+    // The next drawing, a change of view, paints in the four new colours.
+    window().controls().stbPicshow->setTab(2);
+    shown = grabChart();
+    EXPECT_GT(shown.plotCount(first.back), shown.plotPixels / 2);
+    EXPECT_GT(shown.plotCount(first.grid), 100);
+    EXPECT_GT(shown.plotCount(first.curve), 50);
+    EXPECT_GT(shown.axesCount(first.text), 50);
+    for (const platform::OleColor old : {before.back, before.grid, before.curve}) {
+        EXPECT_EQ(shown.plotCount(old), 0) << std::hex << old;
+    }
+    EXPECT_EQ(shown.axesCount(before.text), 0);
+
+    // Again, the next drawing being the layout after a change of the
+    // window's size (it draws the frame; the curve comes with the next
+    // curve drawing).
+    chooseColours(second);
+    const QSize plotSize = window().controls().PicPaint->size();
+    window().showNormal();
+    window().resize(window().width() - 60, window().height() - 40);
+    ASSERT_TRUE(test::waitFor([&] { return window().controls().PicPaint->size() != plotSize; }, 5000));
+    QApplication::processEvents();
+    shown = grabChart();
+    EXPECT_GT(shown.plotCount(second.back), shown.plotPixels / 2);
+    EXPECT_GT(shown.plotCount(second.grid), 100);
+    EXPECT_GT(shown.axesCount(second.text), 50);
+    for (const platform::OleColor old : {first.back, first.grid}) {
+        EXPECT_EQ(shown.plotCount(old), 0) << std::hex << old;
+    }
+    EXPECT_EQ(shown.axesCount(first.text), 0);
+    window().controls().stbPicshow->setTab(1);
+    EXPECT_GT(grabChart().plotCount(second.curve), 50);
+
+    const QString shotDir = qEnvironmentVariable("STREVANT_SHOT_DIR");
+    if (!shotDir.isEmpty()) {
+        window().grab().save(shotDir + QStringLiteral("/chart-colours.png"));
     }
 }
