@@ -820,6 +820,12 @@ void MainProgram::menuLangu_Click(qint16 Index)
         }
         setImageFolder();
     }
+    // A print selection that a reader loaded without showing holds the
+    // captions of the language it was loaded in: unloading it (it stores as
+    // its closing does) makes its next use load it in the new language.
+    if (selPrint_->isLoaded() && !selPrint_->isShown()) {
+        selPrint_->closeWindow();
+    }
     Form_Initialize();
 }
 

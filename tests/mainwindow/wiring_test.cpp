@@ -26,6 +26,7 @@
 #include "records/curvefile.h"
 #include "records/frmhistory.h"
 #include "records/recordsport.h"
+#include "reports/frmselprint.h"
 #include "reports/selprint.h"
 #include "reports/specialprint.h"
 #include "specialreport/vasko.h"
@@ -52,6 +53,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -958,4 +960,131 @@ TEST_F(WiringTest, NewDisplayColoursShowAtTheNextDrawingOfTheChart)
     if (!shotDir.isEmpty()) {
         window().grab().save(shotDir + QStringLiteral("/chart-colours.png"));
     }
+}
+
+namespace {
+
+// The print selection's captions in one language.
+struct SelPrintTexts {
+    int language; // the index of menuLangu
+    const char* title;
+    const char* hint; // labt
+    std::array<const char*, 9> labinfo;
+};
+const SelPrintTexts ChineseTexts{0, "设定打印项", "请选择打印项，最多不能超过6项",
+                                 {"产品编号", "产品名称", "产品阶段", "试验日期", "报告编号", "测试项目", "测试员",
+                                  "打印日期", "样品描述"}};
+const SelPrintTexts EnglishTexts{2, "Print settings", "Items to print (6 at most)",
+                                 {"Product No.", "Product", "Stage", "Test date", "Report No.", "Test item", "Tester",
+                                  "Print date", "Description"}};
+
+QString pdfText(const platform::Report& report)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("easy.pdf"));
+    if (!report.writePdf(pdf)) {
+        return {};
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished(20000);
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+} // namespace
+
+// A print selection that a report's read loaded without showing it, in one
+// language, is unloaded by the switch to another (storing what its closing
+// stores); Ctrl+P and the easy report then use the new language's captions.
+TEST_F(WiringTest, APrintSelectionLoadedHiddenTakesTheNewLanguageAfterASwitch)
+{
+    const QString shotDir = qEnvironmentVariable("STREVANT_SHOT_DIR");
+    reports::SelPrint& selection = program->selPrint();
+    platform::ReportPresenterStandIn presenter;
+    program->setReportPresenter(&presenter);
+
+    // Ctrl+P in English, one item ticked, OK.
+    {
+        reports::SelPrintDialog okDialog([](reports::FrmSelPrint& w) {
+            w.listItem()->item(0)->setCheckState(Qt::Checked);
+            w.cmdClose()->click();
+        });
+        program->setSelPrintWindow(&okDialog);
+        choose("menuFilePrintSet");
+        program->setSelPrintWindow(nullptr);
+    }
+    ASSERT_EQ(program->sub().SetloadParStr(QStringLiteral("Body"), QStringLiteral("Body1")).left(1), QStringLiteral("1"));
+    ASSERT_EQ(settings.read(QStringLiteral("Settings"), QStringLiteral("prShow")), QStringLiteral("1"));
+    saveAndReopenTwice();
+
+    enum class Use { CtrlP, EasyPrint };
+    struct Cycle {
+        const SelPrintTexts& from;
+        const SelPrintTexts& to;
+        Use use;
+    };
+    const Cycle cycles[] = {{EnglishTexts, ChineseTexts, Use::EasyPrint},
+                            {ChineseTexts, EnglishTexts, Use::CtrlP},
+                            {EnglishTexts, ChineseTexts, Use::CtrlP},
+                            {ChineseTexts, EnglishTexts, Use::EasyPrint}};
+    int n = 0;
+    for (const Cycle& c : cycles) {
+        SCOPED_TRACE(::testing::Message() << "cycle " << n << " to " << c.to.language);
+        ASSERT_EQ(program->language().LangIndex, c.from.language);
+        // The special report reads the header boxes: the window loads hidden
+        // and stays so.
+        choose("menuFileCustomer");
+        ASSERT_TRUE(selection.isLoaded());
+        ASSERT_FALSE(selection.isShown());
+        ASSERT_EQ(selection.labinfo(0), QString::fromUtf8(c.from.labinfo[0]));
+        const QString customer = QStringLiteral("Lab East %1").arg(n);
+        selection.setText(60, customer);
+
+        choose(QString::fromLatin1("menuLangu(%1)").arg(c.to.language).toLatin1().constData());
+        ASSERT_EQ(program->language().LangIndex, c.to.language);
+        EXPECT_FALSE(selection.isLoaded());
+        // Unloaded as its closing does: the special-report box stored.
+        EXPECT_EQ(program->sub().SetloadParStr(QStringLiteral("Head"), QStringLiteral("Head8")), customer.toLower());
+        reopenTwice();
+
+        if (c.use == Use::CtrlP) {
+            QString title;
+            QString hint;
+            QStringList captions;
+            reports::SelPrintDialog dialog([&](reports::FrmSelPrint& w) {
+                title = w.windowTitle();
+                hint = w.findChild<QLabel*>(QStringLiteral("labt"))->text();
+                for (int k = 0; k < 9; ++k) {
+                    captions << w.findChild<QLabel*>(QStringLiteral("labinfo(%1)").arg(k))->text();
+                }
+                if (!shotDir.isEmpty()) {
+                    w.show();
+                    w.grab().save(shotDir + QStringLiteral("/selprint-%1.png").arg(c.to.language));
+                }
+            });
+            program->setSelPrintWindow(&dialog);
+            choose("menuFilePrintSet");
+            program->setSelPrintWindow(nullptr);
+            EXPECT_EQ(title, QString::fromUtf8(c.to.title));
+            EXPECT_EQ(hint, QString::fromUtf8(c.to.hint));
+            for (int k = 0; k < 9; ++k) {
+                EXPECT_EQ(captions.value(k), QString::fromUtf8(c.to.labinfo[std::size_t(k)])) << k;
+            }
+        } else {
+            QString page;
+            presenter.onShow = [&](platform::Report& report) { page = pdfText(report); };
+            const int shown = presenter.shown;
+            choose("menuFileEasyPrint");
+            presenter.onShow = nullptr;
+            ASSERT_EQ(presenter.shown, shown + 1);
+            ASSERT_FALSE(page.isEmpty());
+            for (int k = 0; k < 9; ++k) {
+                EXPECT_TRUE(page.contains(QString::fromUtf8(c.to.labinfo[std::size_t(k)]))) << k;
+                EXPECT_FALSE(page.contains(QString::fromUtf8(c.from.labinfo[std::size_t(k)]))) << k;
+            }
+        }
+        EXPECT_FALSE(selection.isLoaded());
+        ++n;
+    }
+    program->setReportPresenter(nullptr);
 }
