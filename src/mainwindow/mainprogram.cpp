@@ -31,6 +31,7 @@
 #include "mainwindow/admincommands.h"
 #include "mainwindow/chart/chartstate.h"
 #include "mainwindow/chart/chartsurface.h"
+#include "mainwindow/chart/livechart.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/resultfilecommands.h"
 #include "platform/commport.h"
@@ -526,8 +527,7 @@ bool MainProgram::Form_Load()
 
     // 5. Chart colours.
     err.attempt([&] { loadChartColors(chart, settings_); });
-    w.controls().picGridText->setForeColor(chart.ChartTextColor);
-    w.controls().PicPaint->setBackColor(chart.ChartBackColor);
+    w.chart().applyChartColors();
 
     // 6. Without the device settings file the rest of the sequence is skipped,
     // but nobody passes without the log-in.
@@ -819,6 +819,12 @@ void MainProgram::menuLangu_Click(qint16 Index)
             err.raise(platform::vberr::PathFileAccessError);
         }
         setImageFolder();
+    }
+    // A print selection that a reader loaded without showing holds the
+    // captions of the language it was loaded in: unloading it (it stores as
+    // its closing does) makes its next use load it in the new language.
+    if (selPrint_->isLoaded() && !selPrint_->isShown()) {
+        selPrint_->closeWindow();
     }
     Form_Initialize();
 }

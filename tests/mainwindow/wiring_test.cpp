@@ -26,11 +26,13 @@
 #include "records/curvefile.h"
 #include "records/frmhistory.h"
 #include "records/recordsport.h"
+#include "reports/frmselprint.h"
 #include "reports/selprint.h"
 #include "reports/specialprint.h"
 #include "specialreport/vasko.h"
 #include "results/frmcalculate.h"
 #include "results/resultlistwidget.h"
+#include "support/eventwait.h"
 #include "support/openpyxl.h"
 #include "support/stagedfolder.h"
 #include "support/testenv.h"
@@ -51,6 +53,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -61,6 +64,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -830,4 +834,257 @@ TEST_F(WiringTest, TheParameterImportEntryStaysDisabledAndNoEntryOpensTheEditor)
     for (QWidget* widget : QApplication::allWidgets()) {
         EXPECT_NE(widget->objectName(), QStringLiteral("Hardware"));
     }
+}
+
+namespace {
+
+// How often each colour occurs in a picture.
+std::map<QRgb, int> colourCounts(const QImage& image)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y) | 0xFF000000u];
+        }
+    }
+    return counts;
+}
+
+QRgb screen(platform::OleColor colour)
+{
+    return platform::toQColor(colour).rgb() | 0xFF000000u;
+}
+
+struct ChartColourSet {
+    platform::OleColor back, text, curve, grid;
+};
+
+// What the chart surfaces show of the four colours, by grabbing them as the
+// screen does.
+struct ChartOnScreen {
+    std::map<QRgb, int> plot;
+    std::map<QRgb, int> axes;
+    int plotPixels = 0;
+
+    int plotCount(platform::OleColor c) const
+    {
+        const auto it = plot.find(screen(c));
+        return it == plot.end() ? 0 : it->second;
+    }
+    int axesCount(platform::OleColor c) const
+    {
+        const auto it = axes.find(screen(c));
+        return it == axes.end() ? 0 : it->second;
+    }
+};
+
+} // namespace
+
+TEST_F(WiringTest, NewDisplayColoursShowAtTheNextDrawingOfTheChart)
+{
+    const ChartColourSet before{0x808000, 0x000000, 0x00FF00, 0xFFC0C0}; // the defaults
+    const ChartColourSet first{0x402000, 0xFF00FF, 0xFFFF00, 0x0000FF};
+    const ChartColourSet second{0x004000, 0x00FFFF, 0xFF8000, 0xFFFFFF};
+    const auto grabChart = [&] {
+        ChartOnScreen shown;
+        const QImage plot = window().controls().PicPaint->grab().toImage();
+        shown.plot = colourCounts(plot);
+        shown.plotPixels = plot.width() * plot.height();
+        shown.axes = colourCounts(window().controls().picGridText->grab().toImage());
+        return shown;
+    };
+    // OK in the display settings with the four colours picked in its
+    // colour dialog.
+    const auto chooseColours = [&](const ChartColourSet& set) {
+        onModal = [&](QDialog& dialog) {
+            auto* sysInfo = dynamic_cast<admin::frmSysInfo*>(&dialog);
+            ASSERT_NE(sysInfo, nullptr);
+            const std::pair<admin::ChartColour, platform::OleColor> picks[4] = {
+                {admin::ChartColour::Back, set.back}, {admin::ChartColour::Text, set.text},
+                {admin::ChartColour::Curve, set.curve}, {admin::ChartColour::Grid, set.grid}};
+            for (const auto& [which, colour] : picks) {
+                prompts.queueColor(colour);
+                sysInfo->colourBox_Click(which);
+            }
+            sysInfo->cmdOk->click();
+        };
+        choose("menuToolOPt");
+        onModal = nullptr;
+    };
+
+    // A curve on the load-displacement view, drawn in the default colours.
+    endRun();
+    window().controls().stbPicshow->setTab(1);
+    ChartOnScreen shown = grabChart();
+    ASSERT_GT(shown.plotCount(before.back), shown.plotPixels / 2);
+    ASSERT_GT(shown.plotCount(before.curve), 50);
+    ASSERT_GT(shown.axesCount(before.text), 50);
+
+    chooseColours(first);
+    // Closing the window redraws nothing.
+    EXPECT_GT(grabChart().plotCount(before.back), shown.plotPixels / 2);
+
+    // The next drawing, a change of view, paints in the four new colours.
+    window().controls().stbPicshow->setTab(2);
+    shown = grabChart();
+    EXPECT_GT(shown.plotCount(first.back), shown.plotPixels / 2);
+    EXPECT_GT(shown.plotCount(first.grid), 100);
+    EXPECT_GT(shown.plotCount(first.curve), 50);
+    EXPECT_GT(shown.axesCount(first.text), 50);
+    for (const platform::OleColor old : {before.back, before.grid, before.curve}) {
+        EXPECT_EQ(shown.plotCount(old), 0) << std::hex << old;
+    }
+    EXPECT_EQ(shown.axesCount(before.text), 0);
+
+    // Again, the next drawing being the layout after a change of the
+    // window's size (it draws the frame; the curve comes with the next
+    // curve drawing).
+    chooseColours(second);
+    const QSize plotSize = window().controls().PicPaint->size();
+    window().showNormal();
+    window().resize(window().width() - 60, window().height() - 40);
+    ASSERT_TRUE(test::waitFor([&] { return window().controls().PicPaint->size() != plotSize; }, 5000));
+    QApplication::processEvents();
+    shown = grabChart();
+    EXPECT_GT(shown.plotCount(second.back), shown.plotPixels / 2);
+    EXPECT_GT(shown.plotCount(second.grid), 100);
+    EXPECT_GT(shown.axesCount(second.text), 50);
+    for (const platform::OleColor old : {first.back, first.grid}) {
+        EXPECT_EQ(shown.plotCount(old), 0) << std::hex << old;
+    }
+    EXPECT_EQ(shown.axesCount(first.text), 0);
+    window().controls().stbPicshow->setTab(1);
+    EXPECT_GT(grabChart().plotCount(second.curve), 50);
+
+    const QString shotDir = qEnvironmentVariable("STREVANT_SHOT_DIR");
+    if (!shotDir.isEmpty()) {
+        window().grab().save(shotDir + QStringLiteral("/chart-colours.png"));
+    }
+}
+
+namespace {
+
+// The print selection's captions in one language.
+struct SelPrintTexts {
+    int language; // the index of menuLangu
+    const char* title;
+    const char* hint; // labt
+    std::array<const char*, 9> labinfo;
+};
+const SelPrintTexts ChineseTexts{0, "设定打印项", "请选择打印项，最多不能超过6项",
+                                 {"产品编号", "产品名称", "产品阶段", "试验日期", "报告编号", "测试项目", "测试员",
+                                  "打印日期", "样品描述"}};
+const SelPrintTexts EnglishTexts{2, "Print settings", "Items to print (6 at most)",
+                                 {"Product No.", "Product", "Stage", "Test date", "Report No.", "Test item", "Tester",
+                                  "Print date", "Description"}};
+
+QString pdfText(const platform::Report& report)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("easy.pdf"));
+    if (!report.writePdf(pdf)) {
+        return {};
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished(20000);
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+} // namespace
+
+// A print selection that a report's read loaded without showing it, in one
+// language, is unloaded by the switch to another (storing what its closing
+// stores); Ctrl+P and the easy report then use the new language's captions.
+TEST_F(WiringTest, APrintSelectionLoadedHiddenTakesTheNewLanguageAfterASwitch)
+{
+    const QString shotDir = qEnvironmentVariable("STREVANT_SHOT_DIR");
+    reports::SelPrint& selection = program->selPrint();
+    platform::ReportPresenterStandIn presenter;
+    program->setReportPresenter(&presenter);
+
+    // Ctrl+P in English, one item ticked, OK.
+    {
+        reports::SelPrintDialog okDialog([](reports::FrmSelPrint& w) {
+            w.listItem()->item(0)->setCheckState(Qt::Checked);
+            w.cmdClose()->click();
+        });
+        program->setSelPrintWindow(&okDialog);
+        choose("menuFilePrintSet");
+        program->setSelPrintWindow(nullptr);
+    }
+    ASSERT_EQ(program->sub().SetloadParStr(QStringLiteral("Body"), QStringLiteral("Body1")).left(1), QStringLiteral("1"));
+    ASSERT_EQ(settings.read(QStringLiteral("Settings"), QStringLiteral("prShow")), QStringLiteral("1"));
+    saveAndReopenTwice();
+
+    enum class Use { CtrlP, EasyPrint };
+    struct Cycle {
+        const SelPrintTexts& from;
+        const SelPrintTexts& to;
+        Use use;
+    };
+    const Cycle cycles[] = {{EnglishTexts, ChineseTexts, Use::EasyPrint},
+                            {ChineseTexts, EnglishTexts, Use::CtrlP},
+                            {EnglishTexts, ChineseTexts, Use::CtrlP},
+                            {ChineseTexts, EnglishTexts, Use::EasyPrint}};
+    int n = 0;
+    for (const Cycle& c : cycles) {
+        SCOPED_TRACE(::testing::Message() << "cycle " << n << " to " << c.to.language);
+        ASSERT_EQ(program->language().LangIndex, c.from.language);
+        // The special report reads the header boxes: the window loads hidden
+        // and stays so.
+        choose("menuFileCustomer");
+        ASSERT_TRUE(selection.isLoaded());
+        ASSERT_FALSE(selection.isShown());
+        ASSERT_EQ(selection.labinfo(0), QString::fromUtf8(c.from.labinfo[0]));
+        const QString customer = QStringLiteral("Lab East %1").arg(n);
+        selection.setText(60, customer);
+
+        choose(QString::fromLatin1("menuLangu(%1)").arg(c.to.language).toLatin1().constData());
+        ASSERT_EQ(program->language().LangIndex, c.to.language);
+        EXPECT_FALSE(selection.isLoaded());
+        // Unloaded as its closing does: the special-report box stored.
+        EXPECT_EQ(program->sub().SetloadParStr(QStringLiteral("Head"), QStringLiteral("Head8")), customer.toLower());
+        reopenTwice();
+
+        if (c.use == Use::CtrlP) {
+            QString title;
+            QString hint;
+            QStringList captions;
+            reports::SelPrintDialog dialog([&](reports::FrmSelPrint& w) {
+                title = w.windowTitle();
+                hint = w.findChild<QLabel*>(QStringLiteral("labt"))->text();
+                for (int k = 0; k < 9; ++k) {
+                    captions << w.findChild<QLabel*>(QStringLiteral("labinfo(%1)").arg(k))->text();
+                }
+                if (!shotDir.isEmpty()) {
+                    w.show();
+                    w.grab().save(shotDir + QStringLiteral("/selprint-%1.png").arg(c.to.language));
+                }
+            });
+            program->setSelPrintWindow(&dialog);
+            choose("menuFilePrintSet");
+            program->setSelPrintWindow(nullptr);
+            EXPECT_EQ(title, QString::fromUtf8(c.to.title));
+            EXPECT_EQ(hint, QString::fromUtf8(c.to.hint));
+            for (int k = 0; k < 9; ++k) {
+                EXPECT_EQ(captions.value(k), QString::fromUtf8(c.to.labinfo[std::size_t(k)])) << k;
+            }
+        } else {
+            QString page;
+            presenter.onShow = [&](platform::Report& report) { page = pdfText(report); };
+            const int shown = presenter.shown;
+            choose("menuFileEasyPrint");
+            presenter.onShow = nullptr;
+            ASSERT_EQ(presenter.shown, shown + 1);
+            ASSERT_FALSE(page.isEmpty());
+            for (int k = 0; k < 9; ++k) {
+                EXPECT_TRUE(page.contains(QString::fromUtf8(c.to.labinfo[std::size_t(k)]))) << k;
+                EXPECT_FALSE(page.contains(QString::fromUtf8(c.from.labinfo[std::size_t(k)]))) << k;
+            }
+        }
+        EXPECT_FALSE(selection.isLoaded());
+        ++n;
+    }
+    program->setReportPresenter(nullptr);
 }

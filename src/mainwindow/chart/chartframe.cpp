@@ -41,6 +41,7 @@ void LiveChart::DrawText(float xNumData, float yNumData)
 {
     platform::ErrorScope err(b_.prompts, QStringLiteral("DrawText"));
     ChartSurface& g = picGridText_;
+    g.setForeColor(b_.chart.ChartTextColor);
     g.Cls();
     b_.chart.XShowMax = xNumData;
     b_.chart.YShowMax = yNumData;

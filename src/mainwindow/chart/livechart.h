@@ -65,7 +65,9 @@ public:
     // origin "0" and both titles for the given maxima, which it also stores
     // as XShowMax and YShowMax. DrawGrid clears the plot area to its
     // background and draws grid and ticks; PrintIf draws white with black
-    // lines. The grid depends on the division counts alone.
+    // lines. The grid depends on the division counts alone. Both take the
+    // chart colours from the state as they draw, so a colour changed since
+    // shows at the next drawing.
     void DrawText(float xNumData, float yNumData);
     void DrawGrid(float xNumData, float yNumData, bool PrintIf);
     // Text turned by angle degrees counter-clockwise at (x, y) twips of the
