@@ -22,6 +22,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/stat.h>
+
 using namespace strevant::platform;
 using namespace strevant::platform::xlsx;
 using strevant::test::ChildRun;
@@ -575,6 +577,76 @@ TEST(Workbook, SavesReplaceWholeOrNotAtAll)
     EXPECT_EQ(QImage(folder.file(QStringLiteral("excel/20240101120000.bmp"))).size(), QSize(4, 3));
     EXPECT_EQ(errorNumberOf([&] { saveBitmap(image, folder.file(QStringLiteral("missing/x.bmp"))); }),
               vberr::PathNotFound);
+}
+
+TEST(AtomicSave, SavedFilesGetTheOperatorsModeAndLeftoversGo)
+{
+    TempFolder folder;
+    const auto modeOf = [](const QString& path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    const auto save = [](const QString& target, const QByteArray& bytes) {
+        saveReplacing(target, [&](const QString& temporary) {
+            QFile f(temporary);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        });
+    };
+    const mode_t before = umask(022);
+    struct Case {
+        mode_t umask;
+        mode_t mode;
+    };
+    for (const Case& c : {Case{022, 0644}, Case{077, 0600}, Case{002, 0664}}) {
+        umask(c.umask);
+        const QString target = folder.file(QStringLiteral("new-%1.xlsx").arg(c.umask, 3, 8, QLatin1Char('0')));
+        save(target, "x");
+        EXPECT_EQ(modeOf(target), c.mode) << std::oct << c.umask;
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        saveBitmap(image, target + QStringLiteral(".bmp"));
+        EXPECT_EQ(modeOf(target + QStringLiteral(".bmp")), c.mode) << std::oct << c.umask;
+    }
+    // A replaced file keeps its mode, whatever the umask.
+    umask(077);
+    const QString kept = folder.file(QStringLiteral("kept.xlsx"));
+    save(kept, "first");
+    ::chmod(QFile::encodeName(kept).constData(), 0640);
+    save(kept, "second");
+    EXPECT_EQ(modeOf(kept), 0640u);
+    EXPECT_EQ(folder.read(QStringLiteral("kept.xlsx")), QByteArray("second"));
+    umask(before);
+
+    // What an interrupted save left goes with the next save into the folder;
+    // files of other names stay, and so does the temporary file of a save still
+    // being written by this run.
+    const QStringList leftovers = {QStringLiteral(".save-a1B2c3.tmp"), QStringLiteral(".save-ZZZZZZ.tmp")};
+    const QStringList others = {QStringLiteral(".save-notes.txt"), QStringLiteral("save-a1B2c3.tmp"),
+                                QStringLiteral(".save-a1B2c3d.tmp"), QStringLiteral("report.tmp")};
+    for (const QString& name : leftovers + others) {
+        folder.write(name, "left");
+    }
+    QDir(folder.root()).mkdir(QStringLiteral(".save-dir123.tmp"));
+    QString outerTemporary;
+    bool outerSurvived = false;
+    saveReplacing(folder.file(QStringLiteral("outer.xlsx")), [&](const QString& temporary) {
+        outerTemporary = temporary;
+        save(folder.file(QStringLiteral("inner.xlsx")), "inner"); // clears the leftovers
+        outerSurvived = QFile::exists(temporary);
+        QFile f(temporary);
+        return f.open(QIODevice::WriteOnly) && f.write("outer") == 5;
+    });
+    EXPECT_TRUE(outerSurvived);
+    EXPECT_EQ(folder.read(QStringLiteral("outer.xlsx")), QByteArray("outer"));
+    EXPECT_EQ(folder.read(QStringLiteral("inner.xlsx")), QByteArray("inner"));
+    for (const QString& name : leftovers) {
+        EXPECT_FALSE(QFile::exists(folder.file(name))) << name.toStdString();
+    }
+    for (const QString& name : others) {
+        EXPECT_TRUE(QFile::exists(folder.file(name))) << name.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral(".save-dir123.tmp"))).isDir());
+    EXPECT_FALSE(QFile::exists(outerTemporary));
 }
 
 TEST(Workbook, ProgramTemplatesHoldThreeSheetsAndNoMacros)
