@@ -7,10 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <set>
+
+#include <sys/stat.h>
 
 namespace strevant::platform {
 
@@ -19,6 +24,58 @@ namespace {
 [[noreturn]] void failWith(int number, const QString& target)
 {
     throw VbException(number, vbErrorDescription(number) + QStringLiteral(": ") + QDir::toNativeSeparators(target));
+}
+
+// The mode a file made by the operator gets: 0666 less the umask.
+mode_t newFileMode()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) {
+                    return 0666 & ~static_cast<mode_t>(mask);
+                }
+            }
+        }
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// The temporary files this process is writing now; a save leaves them alone
+// when it clears the ones an interrupted save left behind.
+std::mutex inFlightMutex;
+std::set<QString> inFlight;
+
+struct InFlight {
+    explicit InFlight(const QString& path) : path_(QFileInfo(path).absoluteFilePath())
+    {
+        const std::lock_guard lock(inFlightMutex);
+        inFlight.insert(path_);
+    }
+    ~InFlight()
+    {
+        const std::lock_guard lock(inFlightMutex);
+        inFlight.erase(path_);
+    }
+    QString path_;
+};
+
+void removeLeftovers(const QString& folder)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.save-[A-Za-z0-9]{6}\\.tmp$"));
+    const QDir dir(folder);
+    const std::lock_guard lock(inFlightMutex);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const QString path = QFileInfo(dir.filePath(name)).absoluteFilePath();
+        if (pattern.match(name).hasMatch() && !inFlight.contains(path)) {
+            QFile::remove(path);
+        }
+    }
 }
 
 } // namespace
@@ -38,12 +95,22 @@ void saveReplacing(const QString& target, const std::function<bool(const QString
         failWith(QFileInfo(folder).isWritable() ? vberr::PathFileAccessError : vberr::PermissionDenied, target);
     }
     const QString temporaryPath = temporary.fileName();
+    const InFlight writing(temporaryPath);
     temporary.close();
     if (!write(temporaryPath)) {
         failWith(vberr::PathFileAccessError, target);
     }
-    if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(info.absoluteFilePath()).constData())
-        != 0) {
+    // The temporary file is made private; the saved one gets the mode of the
+    // file it replaces, or that of a new file.
+    struct stat existing;
+    const QByteArray targetName = QFile::encodeName(info.absoluteFilePath());
+    const mode_t mode = ::stat(targetName.constData(), &existing) == 0 && S_ISREG(existing.st_mode)
+        ? existing.st_mode & 07777
+        : newFileMode();
+    if (::chmod(QFile::encodeName(temporaryPath).constData(), mode) != 0) {
+        failWith(vberr::PathFileAccessError, target);
+    }
+    if (std::rename(QFile::encodeName(temporaryPath).constData(), targetName.constData()) != 0) {
         const int cause = errno;
         failWith(cause == EACCES || cause == EPERM || cause == EISDIR || cause == EROFS || cause == EBUSY
                      ? vberr::PermissionDenied
@@ -52,6 +119,7 @@ void saveReplacing(const QString& target, const std::function<bool(const QString
     }
     temporary.setAutoRemove(false);
     syncFolder(folder);
+    removeLeftovers(folder);
 }
 
 void saveBitmap(const QImage& image, const QString& target)

@@ -28,6 +28,17 @@ constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata_sin
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr const char* kRelsNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
+// What one workbook file may make the reader hold; beyond these the open
+// fails. The program's own largest sheet (32000 sample rows) is about 5 MB.
+constexpr qint64 kMaxArchiveBytes = qint64(64) << 20; // the file itself
+constexpr qint64 kMaxPartBytes = qint64(32) << 20;    // one part, inflated
+constexpr qint64 kMaxReadBytes = qint64(64) << 20;    // all parts read from one file, inflated
+// Each element becomes a node of the parsed document and may become a cell of
+// the sheet's index, up to 200 bytes and 1 us together; a sheet of 300,000 rows
+// of one number has 900,000.
+constexpr qint64 kMaxPartElements = qint64(1) << 20;
+constexpr std::size_t kMaxSharedStrings = std::size_t(1) << 20;
+
 [[noreturn]] void fail(int number, const QString& detail = {})
 {
     if (detail.isEmpty()) {
@@ -226,13 +237,16 @@ QString columnLetters(int column)
 
 std::string cellRef(int row, int column) { return QString(columnLetters(column) + QString::number(row)).toStdString(); }
 
-// Splits "AB12" into column 28 and row 12; 0 for a missing part.
+bool isAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// Splits "AB12" into column 28 and row 12; 0 for a missing part, -1 for a
+// part beyond the sheet or not a number.
 void splitRef(QStringView ref, int& row, int& column)
 {
     row = 0;
     column = 0;
     qsizetype i = 0;
-    for (; i < ref.size() && ref[i].isLetter(); ++i) {
+    for (; i < ref.size() && isAsciiLetter(ref[i]); ++i) {
         column = column * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
         if (column > Range::kMaxColumns) {
             column = -1;
@@ -240,7 +254,7 @@ void splitRef(QStringView ref, int& row, int& column)
         }
     }
     for (; i < ref.size(); ++i) {
-        if (!ref[i].isDigit()) {
+        if (ref[i] < u'0' || ref[i] > u'9') {
             row = -1;
             return;
         }
@@ -321,8 +335,13 @@ Range Range::parse(const QString& address)
 
 namespace detail {
 
+// A part of the package. Parts are read from the file only when used; a part
+// made or rewritten here holds its contents.
 struct Part {
     std::string name;
+    zip_int64_t index = -1;      // entry in the file; -1 for a part made here
+    zip_uint64_t claimedSize = 0; // as the zip directory gives it
+    bool own = false;            // data holds the part
     QByteArray data;
 };
 
@@ -380,7 +399,20 @@ struct Styles {
 };
 
 struct Book {
+    Book() = default;
+    Book(const Book&) = delete;
+    Book& operator=(const Book&) = delete;
+    ~Book()
+    {
+        if (archive) {
+            zip_discard(archive);
+        }
+    }
+
     QString path;
+    QByteArray file;          // the workbook file as read
+    zip_t* archive = nullptr; // over `file`
+    qint64 inflated = 0;      // bytes inflated from it so far
     std::vector<Part> parts;
     std::string workbookPath;
     std::string stylesPath;
@@ -407,6 +439,16 @@ struct Book {
         }
         return nullptr;
     }
+
+    // A part's contents, inflated within the bounds; throws 7 beyond them and
+    // 75 for damaged data.
+    QByteArray content(const Part& p);
+    // Parses the named part; false when it is missing or not XML.
+    bool parsePart(const std::string& name, pugi::xml_document& doc);
+    // Makes the named part hold `data`, adding it when missing.
+    void setContent(const std::string& name, QByteArray data);
+    [[noreturn]] void failTooLarge() const;
+    [[noreturn]] void failDamaged() const;
 
     const QString& sharedString(int index);
     void loadStyles();
@@ -471,7 +513,88 @@ bool endsWith(const std::string& s, const char* tail)
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
+// The start tags in an XML text (end tags, declarations and comments not).
+qint64 elementCount(const QByteArray& xml)
+{
+    qint64 count = 0;
+    for (qsizetype i = xml.indexOf('<'); i >= 0 && i + 1 < xml.size(); i = xml.indexOf('<', i + 1)) {
+        const char next = xml[i + 1];
+        count += next != '/' && next != '?' && next != '!';
+    }
+    return count;
+}
+
+// A row number as the file gives it; 0 unless it is 1 to the last row.
+int rowNumberOf(const char* text)
+{
+    int row = 0;
+    const char* end = text + std::strlen(text);
+    const auto r = std::from_chars(text, end, row);
+    return r.ec == std::errc() && r.ptr == end && row >= 1 && row <= Range::kMaxRows ? row : 0;
+}
+
 } // namespace
+
+void Book::failTooLarge() const { fail(vberr::OutOfMemory, path); }
+
+void Book::failDamaged() const { fail(vberr::PathFileAccessError, path); }
+
+QByteArray Book::content(const Part& p)
+{
+    if (p.own) {
+        return p.data;
+    }
+    if (p.claimedSize > static_cast<zip_uint64_t>(kMaxPartBytes)) {
+        failTooLarge();
+    }
+    // Inflated in chunks and counted as it comes: the directory's sizes are
+    // only claims.
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(
+        zip_fopen_index(archive, static_cast<zip_uint64_t>(p.index), 0), zip_fclose);
+    if (!entry) {
+        failDamaged();
+    }
+    QByteArray data;
+    std::vector<char> chunk(64 * 1024);
+    for (;;) {
+        const zip_int64_t n = zip_fread(entry.get(), chunk.data(), chunk.size());
+        if (n < 0) {
+            failDamaged();
+        }
+        if (n == 0) {
+            break;
+        }
+        if (data.size() + n > kMaxPartBytes || inflated + n > kMaxReadBytes) {
+            failTooLarge();
+        }
+        inflated += n;
+        data.append(chunk.data(), static_cast<qsizetype>(n));
+    }
+    if (static_cast<zip_uint64_t>(data.size()) != p.claimedSize) {
+        failDamaged();
+    }
+    if (elementCount(data) > kMaxPartElements) {
+        failTooLarge();
+    }
+    return data;
+}
+
+void Book::setContent(const std::string& name, QByteArray data)
+{
+    Part* p = part(name);
+    if (!p) {
+        parts.push_back({name, -1, 0, true, {}});
+        p = &parts.back();
+    }
+    p->own = true;
+    p->data = std::move(data);
+}
+
+bool Book::parsePart(const std::string& name, pugi::xml_document& doc)
+{
+    const Part* p = part(name);
+    return p && parseXml(doc, content(*p));
+}
 
 void Sheet::load(const QByteArray& data)
 {
@@ -480,11 +603,16 @@ void Sheet::load(const QByteArray& data)
     }
     root = doc.document_element();
     sheetData = ensureChild(root, "sheetData", kSheetOrder);
+    // Row and cell numbers beyond the sheet make the workbook malformed.
     for (pugi::xml_node r = sheetData.first_child(); r; r = r.next_sibling()) {
         if (r.type() != pugi::node_element || localName(r.name()) != "row") {
             continue;
         }
-        int rowNumber = r.attribute("r").as_int(rows.empty() ? 1 : rows.rbegin()->first + 1);
+        const pugi::xml_attribute numbered = r.attribute("r");
+        const int rowNumber = numbered ? rowNumberOf(numbered.value()) : rows.empty() ? 1 : rows.rbegin()->first + 1;
+        if (rowNumber < 1 || rowNumber > Range::kMaxRows) {
+            book->failDamaged();
+        }
         Row& entry = rows[rowNumber];
         entry.node = r;
         int next = 1;
@@ -496,13 +624,16 @@ void Sheet::load(const QByteArray& data)
             int cc = next;
             if (const char* ref = c.attribute("r").value(); *ref) {
                 splitRef(QString::fromLatin1(ref), rr, cc);
+                if (rr < 0 || cc <= 0) {
+                    book->failDamaged();
+                }
+            } else if (cc > Range::kMaxColumns) {
+                book->failDamaged();
             } else {
                 setAttr(c, "r", cellRef(rowNumber, cc));
             }
-            if (cc > 0) {
-                entry.cells[cc] = c;
-                next = cc + 1;
-            }
+            entry.cells[cc] = c;
+            next = cc + 1;
         }
     }
 }
@@ -672,17 +803,19 @@ void Sheet::serialize(QByteArray& out)
 const QString& Book::sharedString(int index)
 {
     if (!sharedStringsLoaded) {
-        sharedStringsLoaded = true;
-        if (Part* p = part(sharedStringsPath)) {
-            pugi::xml_document doc;
-            if (parseXml(doc, p->data)) {
-                for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling()) {
-                    if (si.type() == pugi::node_element && localName(si.name()) == "si") {
-                        sharedStrings.push_back(stringItemText(si));
+        pugi::xml_document doc;
+        if (parsePart(sharedStringsPath, doc)) {
+            for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling()) {
+                if (si.type() == pugi::node_element && localName(si.name()) == "si") {
+                    if (sharedStrings.size() == kMaxSharedStrings) {
+                        sharedStrings.clear();
+                        failTooLarge();
                     }
+                    sharedStrings.push_back(stringItemText(si));
                 }
             }
         }
+        sharedStringsLoaded = true;
     }
     static const QString empty;
     return index >= 0 && static_cast<std::size_t>(index) < sharedStrings.size()
@@ -695,8 +828,7 @@ void Book::loadStyles()
     if (styles.loaded) {
         return;
     }
-    Part* p = part(stylesPath);
-    if (!p || !parseXml(styles.doc, p->data)) {
+    if (!parsePart(stylesPath, styles.doc)) {
         fail(vberr::PathFileAccessError, path);
     }
     styles.loaded = true;
@@ -815,6 +947,63 @@ using detail::Sheet;
 
 namespace {
 
+// The package's relationships, the workbook's sheets and the document
+// properties; false when the package is not a workbook.
+bool readPackage(Book& book)
+{
+    // Package relationships: the workbook and the document properties.
+    pugi::xml_document rels;
+    if (!book.parsePart("_rels/.rels", rels)) {
+        return false;
+    }
+    for (pugi::xml_node r = rels.document_element().child("Relationship"); r; r = r.next_sibling("Relationship")) {
+        const std::string type = r.attribute("Type").value();
+        const std::string target = detail::resolveTarget("", r.attribute("Target").value());
+        if (detail::endsWith(type, "/officeDocument")) {
+            book.workbookPath = target;
+        } else if (detail::endsWith(type, "/core-properties")) {
+            book.corePath = target;
+        }
+    }
+    if (!book.parsePart(book.workbookPath, book.workbookXml)) {
+        return false;
+    }
+    book.workbookRelsPath = detail::relsPathOf(book.workbookPath);
+    if (!book.parsePart(book.workbookRelsPath, book.workbookRels)) {
+        return false;
+    }
+    std::map<std::string, std::string> targets;
+    for (pugi::xml_node r = book.workbookRels.document_element().child("Relationship"); r;
+         r = r.next_sibling("Relationship")) {
+        const std::string type = r.attribute("Type").value();
+        const std::string target = detail::resolveTarget(book.workbookPath, r.attribute("Target").value());
+        targets[r.attribute("Id").value()] = target;
+        if (detail::endsWith(type, "/styles")) {
+            book.stylesPath = target;
+        } else if (detail::endsWith(type, "/sharedStrings")) {
+            book.sharedStringsPath = target;
+        }
+    }
+    pugi::xml_node sheets = childNamed(book.workbookXml.document_element(), "sheets");
+    for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
+        if (s.type() != pugi::node_element) {
+            continue;
+        }
+        for (pugi::xml_attribute a = s.first_attribute(); a; a = a.next_attribute()) {
+            if (localName(a.name()) == "id" && std::strchr(a.name(), ':')) {
+                book.sheetPaths.emplace_back(QString::fromUtf8(s.attribute("name").value()), targets[a.value()]);
+            }
+        }
+    }
+    pugi::xml_document core;
+    if (book.parsePart(book.corePath, core)) {
+        book.title = QString::fromUtf8(childNamed(core.document_element(), "title").text().get());
+        book.subject = QString::fromUtf8(childNamed(core.document_element(), "subject").text().get());
+    }
+    return true;
+}
+
+// Reads the zip directory; the parts are read when used.
 std::shared_ptr<Book> readBook(const QString& path, VbError& failure)
 {
     const QString native = QDir::toNativeSeparators(path);
@@ -824,101 +1013,63 @@ std::shared_ptr<Book> readBook(const QString& path, VbError& failure)
     }
     const VbError notWorkbook{vberr::PathFileAccessError,
                               vbErrorDescription(vberr::PathFileAccessError) + QStringLiteral(": ") + native};
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!archive) {
+    auto book = std::make_shared<Book>();
+    book->path = native;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
         failure = notWorkbook;
         return nullptr;
     }
-    auto book = std::make_shared<Book>();
-    book->path = native;
-    const zip_int64_t entries = zip_get_num_entries(archive, 0);
-    bool ok = entries > 0;
-    for (zip_int64_t i = 0; ok && i < entries; ++i) {
+    book->file = file.read(kMaxArchiveBytes + 1);
+    if (book->file.size() > kMaxArchiveBytes) {
+        failure = {vberr::OutOfMemory, vbErrorDescription(vberr::OutOfMemory) + QStringLiteral(": ") + native};
+        return nullptr;
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(book->file.constData(),
+                                                    static_cast<zip_uint64_t>(book->file.size()), 0, &error);
+    if (source) {
+        book->archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!book->archive) {
+            zip_source_free(source);
+        }
+    }
+    zip_error_fini(&error);
+    if (!book->archive) {
+        failure = notWorkbook;
+        return nullptr;
+    }
+    const zip_int64_t entries = zip_get_num_entries(book->archive, 0);
+    if (entries <= 0) {
+        failure = notWorkbook;
+        return nullptr;
+    }
+    for (zip_int64_t i = 0; i < entries; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
-            ok = false;
-            break;
+        if (zip_stat_index(book->archive, static_cast<zip_uint64_t>(i), 0, &st) != 0
+            || (st.valid & (ZIP_STAT_NAME | ZIP_STAT_SIZE)) != (ZIP_STAT_NAME | ZIP_STAT_SIZE)) {
+            failure = notWorkbook;
+            return nullptr;
         }
         detail::Part part;
         part.name = st.name;
         if (!part.name.empty() && part.name.back() == '/') {
             continue;
         }
-        part.data.resize(static_cast<qsizetype>(st.size));
-        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-        if (!file) {
-            ok = false;
-            break;
-        }
-        const zip_int64_t read = zip_fread(file, part.data.data(), st.size);
-        zip_fclose(file);
-        ok = read == static_cast<zip_int64_t>(st.size);
+        part.index = i;
+        part.claimedSize = st.size;
         book->parts.push_back(std::move(part));
     }
-    zip_discard(archive);
-    if (!ok) {
-        failure = notWorkbook;
+    try {
+        if (!readPackage(*book)) {
+            failure = notWorkbook;
+            return nullptr;
+        }
+    } catch (const VbException& e) {
+        failure = e.error();
         return nullptr;
-    }
-
-    // Package relationships: the workbook and the document properties.
-    pugi::xml_document rels;
-    detail::Part* relsPart = book->part("_rels/.rels");
-    if (!relsPart || !detail::parseXml(rels, relsPart->data)) {
-        failure = notWorkbook;
-        return nullptr;
-    }
-    for (pugi::xml_node r = rels.document_element().child("Relationship"); r; r = r.next_sibling("Relationship")) {
-        const std::string type = r.attribute("Type").value();
-        const std::string target = detail::resolveTarget("", r.attribute("Target").value());
-        if (detail::endsWith(type, "/officeDocument")) {
-            book->workbookPath = target;
-        } else if (detail::endsWith(type, "/core-properties")) {
-            book->corePath = target;
-        }
-    }
-    detail::Part* workbookPart = book->part(book->workbookPath);
-    if (!workbookPart || !detail::parseXml(book->workbookXml, workbookPart->data)) {
-        failure = notWorkbook;
-        return nullptr;
-    }
-    book->workbookRelsPath = detail::relsPathOf(book->workbookPath);
-    detail::Part* wbRels = book->part(book->workbookRelsPath);
-    if (!wbRels || !detail::parseXml(book->workbookRels, wbRels->data)) {
-        failure = notWorkbook;
-        return nullptr;
-    }
-    std::map<std::string, std::string> targets;
-    for (pugi::xml_node r = book->workbookRels.document_element().child("Relationship"); r;
-         r = r.next_sibling("Relationship")) {
-        const std::string type = r.attribute("Type").value();
-        const std::string target = detail::resolveTarget(book->workbookPath, r.attribute("Target").value());
-        targets[r.attribute("Id").value()] = target;
-        if (detail::endsWith(type, "/styles")) {
-            book->stylesPath = target;
-        } else if (detail::endsWith(type, "/sharedStrings")) {
-            book->sharedStringsPath = target;
-        }
-    }
-    pugi::xml_node sheets = childNamed(book->workbookXml.document_element(), "sheets");
-    for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
-        if (s.type() != pugi::node_element) {
-            continue;
-        }
-        for (pugi::xml_attribute a = s.first_attribute(); a; a = a.next_attribute()) {
-            if (localName(a.name()) == "id" && std::strchr(a.name(), ':')) {
-                book->sheetPaths.emplace_back(QString::fromUtf8(s.attribute("name").value()), targets[a.value()]);
-            }
-        }
-    }
-    if (detail::Part* core = book->part(book->corePath)) {
-        pugi::xml_document doc;
-        if (detail::parseXml(doc, core->data)) {
-            book->title = QString::fromUtf8(childNamed(doc.document_element(), "title").text().get());
-            book->subject = QString::fromUtf8(childNamed(doc.document_element(), "subject").text().get());
-        }
     }
     return book;
 }
@@ -1240,7 +1391,12 @@ Workbook Workbook::open(const QString& path)
 {
     Workbook wb;
     wb.failure_ = {};
-    wb.book_ = readBook(path, wb.failure_);
+    try {
+        wb.book_ = readBook(path, wb.failure_);
+    } catch (const std::bad_alloc&) {
+        wb.failure_ = {vberr::OutOfMemory, vbErrorDescription(vberr::OutOfMemory) + QStringLiteral(": ")
+                                               + QDir::toNativeSeparators(path)};
+    }
     return wb;
 }
 
@@ -1270,9 +1426,13 @@ Worksheet Workbook::sheet(const QString& name) const
         s->book = book_.get();
         s->path = path;
         try {
-            s->load(part->data);
+            s->load(book_->content(*part));
         } catch (const VbException& e) {
             return Worksheet(nullptr, nullptr, e.error());
+        } catch (const std::bad_alloc&) {
+            return Worksheet(nullptr, nullptr,
+                             VbError{vberr::OutOfMemory,
+                                     vbErrorDescription(vberr::OutOfMemory) + QStringLiteral(": ") + book_->path});
         }
         Sheet* raw = s.get();
         book_->sheets.push_back(std::move(s));
@@ -1312,8 +1472,7 @@ constexpr const char* kCoreType = "http://schemas.openxmlformats.org/package/200
 QByteArray coreProperties(Book& book)
 {
     pugi::xml_document doc;
-    detail::Part* existing = book.part(book.corePath);
-    if (!existing || !detail::parseXml(doc, existing->data)) {
+    if (!book.parsePart(book.corePath, doc)) {
         doc.reset();
         pugi::xml_node root = doc.append_child("cp:coreProperties");
         root.append_attribute("xmlns:cp")
@@ -1341,23 +1500,21 @@ void addCoreProperties(Book& book)
 {
     book.corePath = "docProps/core.xml";
     pugi::xml_document rels;
-    detail::Part* relsPart = book.part("_rels/.rels");
-    if (relsPart && detail::parseXml(rels, relsPart->data)) {
+    if (book.parsePart("_rels/.rels", rels)) {
         pugi::xml_node r = rels.document_element().append_child("Relationship");
         r.append_attribute("Id").set_value("rIdCoreProperties");
         r.append_attribute("Type").set_value(kCoreType);
         r.append_attribute("Target").set_value("docProps/core.xml");
-        relsPart->data = detail::serializeXml(rels);
+        book.setContent("_rels/.rels", detail::serializeXml(rels));
     }
     pugi::xml_document types;
-    detail::Part* typesPart = book.part("[Content_Types].xml");
-    if (typesPart && detail::parseXml(types, typesPart->data)) {
+    if (book.parsePart("[Content_Types].xml", types)) {
         pugi::xml_node o = types.document_element().append_child("Override");
         o.append_attribute("PartName").set_value("/docProps/core.xml");
         o.append_attribute("ContentType").set_value("application/vnd.openxmlformats-package.core-properties+xml");
-        typesPart->data = detail::serializeXml(types);
+        book.setContent("[Content_Types].xml", detail::serializeXml(types));
     }
-    book.parts.push_back({book.corePath, {}});
+    book.setContent(book.corePath, {});
 }
 
 // The formula chain is dropped: the spreadsheet rebuilds it on loading.
@@ -1389,8 +1546,7 @@ void dropCalcChain(Book& book, std::map<std::string, QByteArray>& replaced)
         return;
     }
     pugi::xml_document types;
-    detail::Part* typesPart = book.part("[Content_Types].xml");
-    if (typesPart && detail::parseXml(types, typesPart->data)) {
+    if (book.parsePart("[Content_Types].xml", types)) {
         for (pugi::xml_node o = types.document_element().child("Override"); o;) {
             pugi::xml_node next = o.next_sibling("Override");
             const std::string name = o.attribute("PartName").value();
@@ -1451,15 +1607,19 @@ void Workbook::saveAs(const QString& path) const
         }
         bool ok = true;
         for (const detail::Part& part : book.parts) {
-            const QByteArray* data = &part.data;
+            // Parts not made or changed here are copied as they are stored,
+            // never inflated.
+            const QByteArray* data = part.own ? &part.data : nullptr;
             if (auto it = replaced.find(part.name); it != replaced.end()) {
                 if (std::find(omitted.begin(), omitted.end(), part.name) != omitted.end()) {
                     continue;
                 }
                 data = &it->second;
             }
-            zip_source_t* source = zip_source_buffer(archive, data->constData(),
-                                                     static_cast<zip_uint64_t>(data->size()), 0);
+            zip_source_t* source =
+                data ? zip_source_buffer(archive, data->constData(), static_cast<zip_uint64_t>(data->size()), 0)
+                     : zip_source_zip(archive, book.archive, static_cast<zip_uint64_t>(part.index),
+                                      ZIP_FL_COMPRESSED, 0, -1);
             if (!source) {
                 ok = false;
                 break;
@@ -1470,7 +1630,9 @@ void Workbook::saveAs(const QString& path) const
                 ok = false;
                 break;
             }
-            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+            if (data) {
+                zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+            }
         }
         if (!ok) {
             zip_discard(archive);

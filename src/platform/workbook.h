@@ -1,13 +1,15 @@
 #pragma once
 
-// Spreadsheet workbooks (.xlsx) edited in place: a workbook is read whole into
-// memory, its sheets are changed cell by cell, and the save writes every part
-// back, the changed ones rewritten and all others copied unchanged.
+// Spreadsheet workbooks (.xlsx) edited in place: a workbook's parts are read
+// when used, its sheets are changed cell by cell, and the save writes every
+// part back, the changed ones rewritten and all others copied as stored.
 //
 // Opening a workbook and taking a sheet never fail themselves. A failure there
 // (file missing, not a workbook, no such sheet) is kept and raised by the
 // sheet's first cell operation, the way the program reports a template that
-// did not open. Every failing operation throws VbException.
+// did not open. A file or part beyond the reader's bounds fails that way with
+// 7; rows and cells numbered beyond the sheet make it not a workbook (75).
+// Every failing operation throws VbException.
 
 #include "platform/vberrors.h"
 

@@ -1,11 +1,15 @@
 #include "platform/atomicsave.h"
 #include "platform/workbook.h"
 
+#include "support/boundedchild.h"
+#include "support/craftedworkbook.h"
 #include "support/openpyxl.h"
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QLocale>
@@ -18,9 +22,14 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/stat.h>
+
 using namespace strevant::platform;
 using namespace strevant::platform::xlsx;
+using strevant::test::ChildRun;
+using strevant::test::craftWorkbook;
 using strevant::test::readWorkbook;
+using strevant::test::runBounded;
 using strevant::test::LocaleGuard;
 using strevant::test::runPython;
 using strevant::test::TempFolder;
@@ -383,6 +392,136 @@ TEST(Workbook, OpeningFailuresSurfaceAtTheFirstCellOperation)
     EXPECT_EQ(errorNumberOf([&] { Worksheet().value(1, 1); }), vberr::ObjectVariableNotSet);
 }
 
+// Workbook files that try to exhaust the reader. Each opens in a child process
+// limited to 1 GB of address space and 30 s; the child takes Sheet1, reads A1
+// (a shared string), runs the case's check, writes a cell and saves. Its exit
+// code is the error number raised, 0 when all went through.
+TEST(Workbook, HostileFilesFailTheOpenQuicklyAndLegalSizesWork)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    const QString sheet1 = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QString strings = QStringLiteral("xl/sharedStrings.xml");
+    const QByteArray good = folder.read(QStringLiteral("template.xlsx"));
+    const auto numberAt = [](int row, int column, double wanted) {
+        return [=](Worksheet& ws) { return ws.value(row, column).number == wanted; };
+    };
+    const auto row = [](const char* r, const char* cell) {
+        return QStringLiteral(R"(<row r="%1"><c r="%2"><v>7</v></c></row>)").arg(QLatin1String(r), QLatin1String(cell));
+    };
+    struct Case {
+        const char* label;
+        std::function<void(const QString& path)> make;
+        int number;
+        std::function<bool(Worksheet&)> check = nullptr;
+    };
+    const auto crafted = [&](const QString& part, const char* kind, const QString& arg = {}) {
+        return [=](const QString& path) { craftWorkbook(tpl, path, part, QLatin1String(kind), arg); };
+    };
+    const auto written = [&](const QByteArray& bytes) {
+        return [=](const QString& path) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+    };
+    const Case cases[] = {
+        {"sheet claiming 4 GB", crafted(sheet1, "claim"), vberr::OutOfMemory},
+        {"zip bomb, 2 GB in the sheet", crafted(sheet1, "bomb"), vberr::OutOfMemory},
+        {"zip bomb claiming 1 KB", crafted(sheet1, "lying"), vberr::OutOfMemory},
+        {"zip bomb in the shared strings", crafted(strings, "lying"), vberr::OutOfMemory},
+        {"zip bomb in a part never used", crafted(QStringLiteral("xl/theme/theme1.xml"), "lying"), 0,
+         numberAt(1, 3, 1)},
+        {"2 M shared strings", crafted(strings, "strings", QStringLiteral("2000000")), vberr::OutOfMemory},
+        {"100,000 shared strings", crafted(strings, "strings", QStringLiteral("100000")), 0,
+         [](Worksheet& ws) { return ws.value(1, 1).text == QStringLiteral("first"); }},
+        {"300,000 rows", crafted(sheet1, "rows", QStringLiteral("300000")), 0, numberAt(300000, 1, 300000)},
+        {"last row and column", crafted(sheet1, "sheet", row("1048576", "XFD1048576")), 0,
+         numberAt(1048576, 16384, 7)},
+        {"row 2147483648", crafted(sheet1, "sheet", row("2147483648", "A1")), vberr::PathFileAccessError},
+        {"row 2147483647", crafted(sheet1, "sheet", row("2147483647", "A1")), vberr::PathFileAccessError},
+        {"row 1048577", crafted(sheet1, "sheet", row("1048577", "A1")), vberr::PathFileAccessError},
+        {"row -1", crafted(sheet1, "sheet", row("-1", "A1")), vberr::PathFileAccessError},
+        {"unnumbered row after the last",
+         crafted(sheet1, "sheet", QStringLiteral(R"(<row r="1048576"/><row><c><v>1</v></c></row>)")),
+         vberr::PathFileAccessError},
+        {"cell row 2147483648", crafted(sheet1, "sheet", row("1", "A2147483648")), vberr::PathFileAccessError},
+        {"column XFE", crafted(sheet1, "sheet", row("1", "XFE1")), vberr::PathFileAccessError},
+        {"16385 unnumbered cells",
+         crafted(sheet1, "sheet", QStringLiteral("<row r=\"1\">") + QStringLiteral("<c/>").repeated(16385)
+                                      + QStringLiteral("</row>")),
+         vberr::PathFileAccessError},
+        {"2 M empty cells", crafted(sheet1, "dense", QStringLiteral("8")), vberr::OutOfMemory},
+        {"770,000 empty cells", crafted(sheet1, "dense", QStringLiteral("3")), 0, numberAt(47, 16384, 0)},
+        {"truncated archive", written(good.left(good.size() / 2)), vberr::PathFileAccessError},
+        {"not a zip", written("PK\x03\x04 not a workbook"), vberr::PathFileAccessError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = folder.file(QStringLiteral("crafted.xlsx"));
+        const QString saved = folder.file(QStringLiteral("saved.xlsx"));
+        QFile::remove(saved);
+        c.make(path);
+        const ChildRun run = runBounded([&] {
+            try {
+                {
+                    QElapsedTimer clock;
+                    clock.start();
+                    Workbook wb = Workbook::open(path);
+                    Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+                    ws.value(1, 1);
+                    if (c.check && !c.check(ws)) {
+                        return 100;
+                    }
+                    std::printf("    %-34s opened in %.2f s\n", c.label, static_cast<double>(clock.elapsed()) / 1000.0);
+                    ws.setNumber(2, 1, 1.0);
+                    wb.saveAs(saved);
+                }
+                return Workbook::open(saved).sheet(QStringLiteral("Sheet1")).value(2, 1).number == 1.0 ? 0 : 102;
+            } catch (const VbException& e) {
+                return e.error().number;
+            } catch (const std::bad_alloc&) {
+                return 101;
+            }
+        });
+        ASSERT_TRUE(run.exited) << "signal " << run.signal;
+        EXPECT_EQ(run.code, c.number);
+        // Generous guards: a failing open takes well under a second, a legal
+        // one its open, save and second open.
+        EXPECT_LT(run.seconds, c.number == 0 ? 20.0 : 3.0);
+        std::printf("    %-34s %5.2f s in all\n", c.label, run.seconds);
+        if (c.number == 0) {
+            // A part never read is copied as stored: the bomb stays 2 MB.
+            EXPECT_LT(QFileInfo(saved).size(), 16 << 20);
+        }
+    }
+}
+
+TEST(Workbook, TheReadsOfOneFileAreBoundedTogether)
+{
+    // Three sheets of 30 MB each (blanks between the rows): each alone is
+    // within the bound of one part, the third is beyond the bound of the file.
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    const QString padded = folder.file(QStringLiteral("padded.xlsx"));
+    const QString sheet = QStringLiteral("xl/worksheets/sheet%1.xml");
+    const QString blanks = QStringLiteral("blanks");
+    const QString thirty = QStringLiteral("30");
+    craftWorkbook(tpl, folder.file(QStringLiteral("a.xlsx")), sheet.arg(1), blanks, thirty);
+    craftWorkbook(folder.file(QStringLiteral("a.xlsx")), folder.file(QStringLiteral("b.xlsx")), sheet.arg(2), blanks,
+                  thirty);
+    craftWorkbook(folder.file(QStringLiteral("b.xlsx")), padded, sheet.arg(3), blanks, thirty);
+    const ChildRun run = runBounded([&] {
+        Workbook wb = Workbook::open(padded);
+        const int first = errorNumberOf([&] { wb.sheet(QStringLiteral("Sheet1")).value(1, 1); });
+        const int second = errorNumberOf([&] { wb.sheet(QStringLiteral("Sheet2")).value(1, 1); });
+        const int third = errorNumberOf([&] { wb.sheet(QStringLiteral("Sheet3")).value(1, 1); });
+        return first == 0 && second == 0 ? third : 100 + first + second;
+    });
+    ASSERT_TRUE(run.exited) << "signal " << run.signal;
+    EXPECT_EQ(run.code, vberr::OutOfMemory);
+}
+
 TEST(Workbook, SavesReplaceWholeOrNotAtAll)
 {
     TempFolder folder;
@@ -438,6 +577,76 @@ TEST(Workbook, SavesReplaceWholeOrNotAtAll)
     EXPECT_EQ(QImage(folder.file(QStringLiteral("excel/20240101120000.bmp"))).size(), QSize(4, 3));
     EXPECT_EQ(errorNumberOf([&] { saveBitmap(image, folder.file(QStringLiteral("missing/x.bmp"))); }),
               vberr::PathNotFound);
+}
+
+TEST(AtomicSave, SavedFilesGetTheOperatorsModeAndLeftoversGo)
+{
+    TempFolder folder;
+    const auto modeOf = [](const QString& path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    const auto save = [](const QString& target, const QByteArray& bytes) {
+        saveReplacing(target, [&](const QString& temporary) {
+            QFile f(temporary);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        });
+    };
+    const mode_t before = umask(022);
+    struct Case {
+        mode_t umask;
+        mode_t mode;
+    };
+    for (const Case& c : {Case{022, 0644}, Case{077, 0600}, Case{002, 0664}}) {
+        umask(c.umask);
+        const QString target = folder.file(QStringLiteral("new-%1.xlsx").arg(c.umask, 3, 8, QLatin1Char('0')));
+        save(target, "x");
+        EXPECT_EQ(modeOf(target), c.mode) << std::oct << c.umask;
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        saveBitmap(image, target + QStringLiteral(".bmp"));
+        EXPECT_EQ(modeOf(target + QStringLiteral(".bmp")), c.mode) << std::oct << c.umask;
+    }
+    // A replaced file keeps its mode, whatever the umask.
+    umask(077);
+    const QString kept = folder.file(QStringLiteral("kept.xlsx"));
+    save(kept, "first");
+    ::chmod(QFile::encodeName(kept).constData(), 0640);
+    save(kept, "second");
+    EXPECT_EQ(modeOf(kept), 0640u);
+    EXPECT_EQ(folder.read(QStringLiteral("kept.xlsx")), QByteArray("second"));
+    umask(before);
+
+    // What an interrupted save left goes with the next save into the folder;
+    // files of other names stay, and so does the temporary file of a save still
+    // being written by this run.
+    const QStringList leftovers = {QStringLiteral(".save-a1B2c3.tmp"), QStringLiteral(".save-ZZZZZZ.tmp")};
+    const QStringList others = {QStringLiteral(".save-notes.txt"), QStringLiteral("save-a1B2c3.tmp"),
+                                QStringLiteral(".save-a1B2c3d.tmp"), QStringLiteral("report.tmp")};
+    for (const QString& name : leftovers + others) {
+        folder.write(name, "left");
+    }
+    QDir(folder.root()).mkdir(QStringLiteral(".save-dir123.tmp"));
+    QString outerTemporary;
+    bool outerSurvived = false;
+    saveReplacing(folder.file(QStringLiteral("outer.xlsx")), [&](const QString& temporary) {
+        outerTemporary = temporary;
+        save(folder.file(QStringLiteral("inner.xlsx")), "inner"); // clears the leftovers
+        outerSurvived = QFile::exists(temporary);
+        QFile f(temporary);
+        return f.open(QIODevice::WriteOnly) && f.write("outer") == 5;
+    });
+    EXPECT_TRUE(outerSurvived);
+    EXPECT_EQ(folder.read(QStringLiteral("outer.xlsx")), QByteArray("outer"));
+    EXPECT_EQ(folder.read(QStringLiteral("inner.xlsx")), QByteArray("inner"));
+    for (const QString& name : leftovers) {
+        EXPECT_FALSE(QFile::exists(folder.file(name))) << name.toStdString();
+    }
+    for (const QString& name : others) {
+        EXPECT_TRUE(QFile::exists(folder.file(name))) << name.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral(".save-dir123.tmp"))).isDir());
+    EXPECT_FALSE(QFile::exists(outerTemporary));
 }
 
 TEST(Workbook, ProgramTemplatesHoldThreeSheetsAndNoMacros)
