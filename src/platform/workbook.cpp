@@ -663,6 +663,9 @@ void Sheet::loadColumns()
         return;
     }
     columns.assign(Range::kMaxColumns + 1, Column{});
+    // Column ranges do not overlap: together they cover the sheet's columns
+    // at most once. More makes the workbook malformed (and would take hours).
+    long long covered = 0;
     pugi::xml_node cols = childNamed(root, "cols");
     for (pugi::xml_node col = cols.first_child(); col; col = col.next_sibling()) {
         if (col.type() != pugi::node_element) {
@@ -687,6 +690,11 @@ void Sheet::loadColumns()
         }
         const int first = std::clamp(col.attribute("min").as_int(1), 1, Range::kMaxColumns);
         const int last = std::clamp(col.attribute("max").as_int(first), first, Range::kMaxColumns);
+        covered += last - first + 1;
+        if (covered > Range::kMaxColumns) {
+            columns.clear();
+            book->failDamaged();
+        }
         for (int i = first; i <= last; ++i) {
             columns[static_cast<std::size_t>(i)] = c;
         }

@@ -451,6 +451,11 @@ TEST(Workbook, HostileFilesFailTheOpenQuicklyAndLegalSizesWork)
          crafted(sheet1, "sheet", QStringLiteral("<row r=\"1\">") + QStringLiteral("<c/>").repeated(16385)
                                       + QStringLiteral("</row>")),
          vberr::PathFileAccessError},
+        {"column ranges over every column twice", crafted(sheet1, "cols", QStringLiteral("2")),
+         vberr::PathFileAccessError},
+        {"100,000 column ranges over every column", crafted(sheet1, "cols", QStringLiteral("100000")),
+         vberr::PathFileAccessError},
+        {"one column range over every column", crafted(sheet1, "cols", QStringLiteral("1")), 0, numberAt(1, 1, 7)},
         {"2 M empty cells", crafted(sheet1, "dense", QStringLiteral("8")), vberr::OutOfMemory},
         {"770,000 empty cells", crafted(sheet1, "dense", QStringLiteral("3")), 0, numberAt(47, 16384, 0)},
         {"truncated archive", written(good.left(good.size() / 2)), vberr::PathFileAccessError},

@@ -15,6 +15,7 @@ namespace strevant::test {
 //   "rows"    a worksheet of `arg` rows, row i holding the number i in A
 //   "blanks"  a worksheet of one row (1 in A1) and `arg` MB of blanks
 //   "dense"   a worksheet of `arg` MB of empty cells, each row full
+//   "cols"    a worksheet (7 in A1) whose `arg` column ranges each cover every column
 //   "strings" a shared-string table of `arg` strings, "first" and empty ones
 // A shared-string table is made the one of A1 in Sheet1, and added when missing.
 //   "claim"   the part as it was, its directory claiming 4 GB
@@ -63,6 +64,9 @@ for name, data in entries:
         elif kind == "dense":
             full = b"<row>" + b"<c/>" * 16384 + b"</row>"
             data = sheet(full * ((int(arg) << 20) // len(full)))
+        elif kind == "cols":
+            data = sheet(b'<row r="1"><c r="A1"><v>7</v></c></row>').replace(
+                b"<sheetData>", b"<cols>" + b'<col min="1" max="16384" width="9" customWidth="1"/>' * int(arg) + b"</cols><sheetData>")
         elif kind == "strings":
             data = head + b'<sst ' + ns + b'><si><t>first</t></si>' + b'<si><t/></si>' * (int(arg) - 1) + b'</sst>'
         elif kind == "claim":
