@@ -120,6 +120,19 @@ std::optional<QString> ScriptedPrompts::openFileName(const FileOpenRequest& requ
     Call call{Call::OpenFileName, {}, {}, {}, {}};
     call.file = request;
     calls_.push_back(call);
+    return nextFileName();
+}
+
+std::optional<QString> ScriptedPrompts::saveFileName(const FileSaveRequest& request)
+{
+    Call call{Call::SaveFileName, {}, {}, {}, {}};
+    call.save = request;
+    calls_.push_back(call);
+    return nextFileName();
+}
+
+std::optional<QString> ScriptedPrompts::nextFileName()
+{
     if (fileNames_.empty()) {
         return std::nullopt;
     }

@@ -46,6 +46,14 @@ struct FileOpenRequest {
     QString title;
 };
 
+// A save-file dialog: the filter as in FileOpenRequest, fileName the name
+// it proposes. Whether an existing file may be replaced is asked there.
+struct FileSaveRequest {
+    QString filter;
+    QString fileName;
+    QString title;
+};
+
 struct InputRequest {
     QString prompt;
     QString title;
@@ -81,6 +89,8 @@ public:
     virtual bool openUrl(const QString& address) = 0;
     // The open-file dialog; the chosen file's path, or nothing after Cancel.
     virtual std::optional<QString> openFileName(const FileOpenRequest& request) = 0;
+    // The save-file dialog; the chosen path, or nothing after Cancel.
+    virtual std::optional<QString> saveFileName(const FileSaveRequest& request) = 0;
 
     // Shorthands.
     MsgAnswer message(const QString& text, MsgIcon icon, const QString& title,
@@ -94,13 +104,14 @@ public:
 class ScriptedPrompts : public Prompts {
 public:
     struct Call {
-        enum Kind { Message, Input, OpenDocument, StartProgram, ChooseColor, OpenUrl, OpenFileName } kind;
+        enum Kind { Message, Input, OpenDocument, StartProgram, ChooseColor, OpenUrl, OpenFileName, SaveFileName } kind;
         MessageRequest message;
         InputRequest input;
         QString path; // also the address of OpenUrl
         QStringList arguments;
         quint32 colour = 0; // the colour a ChooseColor opened at
         FileOpenRequest file{}; // the dialog an OpenFileName asked for
+        FileSaveRequest save{}; // the dialog a SaveFileName asked for
     };
 
     MsgAnswer message(const MessageRequest& request) override;
@@ -114,6 +125,8 @@ public:
     bool openUrl(const QString& address) override;
     // Answers from the file queue; Cancel when it is empty.
     std::optional<QString> openFileName(const FileOpenRequest& request) override;
+    // Answers from the same file queue; Cancel when it is empty.
+    std::optional<QString> saveFileName(const FileSaveRequest& request) override;
     using Prompts::input;
     using Prompts::message;
 
@@ -135,6 +148,8 @@ public:
     void clear() { calls_.clear(); }
 
 private:
+    std::optional<QString> nextFileName();
+
     std::vector<Call> calls_;
     std::deque<MsgAnswer> answers_;
     std::deque<QString> inputs_;

@@ -182,6 +182,25 @@ std::optional<QString> QtPrompts::openFileName(const FileOpenRequest& request)
     return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> QtPrompts::saveFileName(const FileSaveRequest& request)
+{
+    QFileDialog dialog(ownerOf(parent_), request.title);
+    dialog.setProperty(promptProperty(), true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList filters = nameFilters(request.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+    }
+    if (!request.fileName.isEmpty()) {
+        dialog.selectFile(request.fileName);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 bool installQtTranslations(QCoreApplication& app, const QLocale& locale)
 {
     auto* translator = new QTranslator(&app);

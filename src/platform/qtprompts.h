@@ -24,6 +24,7 @@ public:
     std::optional<quint32> chooseColor(quint32 initial, CustomColours& customColours) override;
     bool openUrl(const QString& address) override;
     std::optional<QString> openFileName(const FileOpenRequest& request) override;
+    std::optional<QString> saveFileName(const FileSaveRequest& request) override;
     using Prompts::input;
     using Prompts::message;
 

@@ -1,8 +1,12 @@
 #include "platform/prompts.h"
 #include "platform/qtprompts.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QLocale>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -106,6 +110,64 @@ TEST(ScriptedPrompts, FileDialogAnswersFromTheQueueThenCancelsAndRecordsTheReque
     EXPECT_EQ(p.calls()[0].file.filter, request.filter);
     EXPECT_EQ(p.calls()[0].file.filterIndex, 2);
     EXPECT_EQ(p.calls()[0].file.defaultExtension, QStringLiteral("ICO"));
+}
+
+TEST(ScriptedPrompts, SaveDialogAnswersFromTheSameFileQueueAndRecordsTheRequest)
+{
+    ScriptedPrompts p;
+    p.queueFileName(QStringLiteral("/tmp/a.ico"));
+    p.queueFileName(QStringLiteral("/tmp/r.pdf"));
+    FileSaveRequest request{QStringLiteral("PDF files|*.pdf"), QStringLiteral("Strevant.pdf"), QStringLiteral("Save")};
+    EXPECT_EQ(p.openFileName(FileOpenRequest{}), QStringLiteral("/tmp/a.ico"));
+    EXPECT_EQ(p.saveFileName(request), QStringLiteral("/tmp/r.pdf"));
+    EXPECT_EQ(p.saveFileName(request), std::nullopt); // empty queue: Cancel
+    ASSERT_EQ(p.calls().size(), 3u);
+    EXPECT_EQ(p.calls()[1].kind, ScriptedPrompts::Call::SaveFileName);
+    EXPECT_EQ(p.calls()[1].save.title, QStringLiteral("Save"));
+    EXPECT_EQ(p.calls()[1].save.filter, request.filter);
+    EXPECT_EQ(p.calls()[1].save.fileName, QStringLiteral("Strevant.pdf"));
+}
+
+// The desktop's save dialog: titled and filtered as asked, the proposed name
+// chosen, marked as a prompt; the path chosen on OK, nothing on Cancel.
+TEST(QtPrompts, SaveDialogShowsTheRequestAndGivesTheChosenPath)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Strevant.pdf"));
+    QtPrompts p;
+    for (const bool ok : {false, true}) {
+        QString title;
+        QStringList filters;
+        QStringList selected;
+        bool prompt = false;
+        bool saving = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            selected = dialog->selectedFiles();
+            prompt = dialog->property(QtPrompts::promptProperty()).toBool();
+            saving = dialog->acceptMode() == QFileDialog::AcceptSave;
+            if (ok) {
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                dialog->reject();
+            }
+        });
+        const auto chosen = p.saveFileName(FileSaveRequest{QStringLiteral("PDF 文件|*.pdf"), path, QStringLiteral("另存为 PDF")});
+        EXPECT_EQ(title, QStringLiteral("另存为 PDF"));
+        EXPECT_EQ(filters, QStringList{QStringLiteral("PDF 文件 (*.pdf)")});
+        EXPECT_EQ(selected, QStringList{path});
+        EXPECT_TRUE(prompt);
+        EXPECT_TRUE(saving);
+        if (ok) {
+            EXPECT_EQ(chosen, path);
+        } else {
+            EXPECT_EQ(chosen, std::nullopt);
+        }
+    }
 }
 
 TEST(QtTranslations, QtsOwnButtonsSpeakTheLocalesLanguage)
