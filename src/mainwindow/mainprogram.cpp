@@ -46,6 +46,7 @@
 #include "records/savetest.h"
 #include "reports/easyprint.h"
 #include "reports/frmselprint.h"
+#include "reports/previewtexts.h"
 #include "reports/selprint.h"
 #include "reports/specialprint.h"
 #include "specialreport/reportgrid.h"
@@ -319,7 +320,13 @@ void MainProgram::buildResultsAndRecords()
     selPrintDialog_ = std::make_unique<reports::SelPrintDialog>();
     selPrint_->setWindow(selPrintDialog_.get());
     resultList_->setPrintSelection([this](results::ResultListView& view) { selPrint_->setLstViewInput(&view); });
-    previewPresenter_ = std::make_unique<platform::PreviewPresenter>();
+    // The preview in the language current when it is shown.
+    platform::PreviewPresenter::Runner showPreview;
+    if (options_.showModal) {
+        showPreview = [this](platform::ReportPreview& preview) { options_.showModal(preview); };
+    }
+    previewPresenter_ = std::make_unique<platform::PreviewPresenter>(
+        prompts_, [this] { return reports::previewTexts(*sub_); }, std::move(showPreview));
     presenterSlot_ = std::make_unique<ReportPresenterSlot>(*previewPresenter_);
     printChart_ = std::make_unique<FrmMainChart>(w);
     FrmMainMembers& m = w.members();

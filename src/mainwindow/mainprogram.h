@@ -187,8 +187,9 @@ public:
         // may return; the program then stops its work on its own (see
         // ended()). Empty: QCoreApplication::exit.
         std::function<void(int code)> quit;
-        // Shows a modal window (the log-in, the set-up windows) and returns
-        // once it has closed. Empty: the dialog's own event loop.
+        // Shows a modal window (the log-in, the set-up windows, the report
+        // preview) and returns once it has closed. Empty: the dialog's own
+        // event loop.
         std::function<void(QDialog&)> showModal;
         // The plain waits of shut-down and of the controller link. Empty:
         // the thread sleeps.

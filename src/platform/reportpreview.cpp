@@ -1,7 +1,8 @@
 #include "platform/reportpreview.h"
 
+#include "platform/prompts.h"
+
 #include <QApplication>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPageLayout>
 #include <QPageSize>
@@ -17,7 +18,8 @@
 
 namespace strevant::platform {
 
-ReportPreview::ReportPreview(const Report& report, QWidget* parent) : QDialog(parent), report_(report)
+ReportPreview::ReportPreview(const Report& report, Prompts& prompts, const PreviewTexts& texts, QWidget* parent)
+    : QDialog(parent), report_(report), prompts_(prompts), texts_(texts)
 {
     setObjectName(report.name());
     const ReportLayout& layout = report.layout();
@@ -38,15 +40,15 @@ ReportPreview::ReportPreview(const Report& report, QWidget* parent) : QDialog(pa
         bar->addWidget(b);
         return b;
     };
-    QPushButton* zoomIn = button("zoomIn", tr("Zoom in"));
-    QPushButton* zoomOut = button("zoomOut", tr("Zoom out"));
-    QPushButton* fit = button("fitWidth", tr("Fit width"));
-    QPushButton* prev = button("previousPage", tr("Previous page"));
-    QPushButton* next = button("nextPage", tr("Next page"));
-    QPushButton* print = button("print", tr("Print..."));
-    QPushButton* pdf = button("savePdf", tr("Save as PDF..."));
+    QPushButton* zoomIn = button("zoomIn", texts_.zoomIn);
+    QPushButton* zoomOut = button("zoomOut", texts_.zoomOut);
+    QPushButton* fit = button("fitWidth", texts_.fitWidth);
+    QPushButton* prev = button("previousPage", texts_.previousPage);
+    QPushButton* next = button("nextPage", texts_.nextPage);
+    QPushButton* print = button("print", texts_.print);
+    QPushButton* pdf = button("savePdf", texts_.savePdf);
     bar->addStretch();
-    QPushButton* close = button("close", tr("Close"));
+    QPushButton* close = button("close", texts_.close);
     box->addLayout(bar);
 
     view_ = new QPrintPreviewWidget(printer_, this);
@@ -119,10 +121,13 @@ QString ReportPreview::proposedPdfName() const
 
 void ReportPreview::savePdf()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), proposedPdfName(),
-                                                      tr("PDF files (*.pdf)"));
-    if (!path.isEmpty()) {
-        report_.writePdf(path);
+    FileSaveRequest request;
+    request.title = texts_.pdfTitle;
+    request.filter = texts_.pdfFilter + QStringLiteral("|*.pdf");
+    request.fileName = proposedPdfName();
+    const std::optional<QString> path = prompts_.saveFileName(request);
+    if (path && !path->isEmpty()) {
+        report_.writePdf(*path);
     }
 }
 
@@ -134,7 +139,7 @@ QString PreviewPresenter::printerName() const
 void PreviewPresenter::show(Report& report)
 {
     report.run();
-    ReportPreview preview(report, QApplication::activeWindow());
+    ReportPreview preview(report, prompts_, texts_ ? texts_() : PreviewTexts{}, QApplication::activeWindow());
     preview.setModal(true);
     if (runner_) {
         runner_(preview);

@@ -584,6 +584,104 @@ TEST_F(WiringTest, TheEasyReportPrintsTheReopenedTestsWithTheirAverage)
                     .contains(QStringLiteral("Print|Print Easy Report Data ")));
 }
 
+namespace {
+
+// The report preview's own texts in one language: the buttons in the bar's
+// order, and the title and filter of the PDF save dialog.
+struct PreviewLanguage {
+    int language; // the index of menuLangu
+    std::array<const char*, 8> buttons;
+    const char* pdfTitle;
+    const char* pdfFilter;
+};
+const PreviewLanguage PreviewLanguages[] = {
+    {0, {"放大", "缩小", "适合宽度", "上一页", "下一页", "打印...", "另存为 PDF...", "关闭"}, "另存为 PDF", "PDF 文件|*.pdf"},
+    {1, {"放大", "縮小", "符合寬度", "上一頁", "下一頁", "列印...", "另存為 PDF...", "關閉"}, "另存為 PDF", "PDF 檔案|*.pdf"},
+    {2,
+     {"Zoom in", "Zoom out", "Fit width", "Previous page", "Next page", "Print...", "Save as PDF...", "Close"},
+     "Save as PDF",
+     "PDF files|*.pdf"},
+};
+const char* const PreviewButtons[] = {"zoomIn", "zoomOut", "fitWidth", "previousPage",
+                                      "nextPage", "print", "savePdf", "close"};
+
+} // namespace
+
+// The easy report's preview in the language chosen last at run time: its
+// buttons, and the title and filter of the PDF save dialog, which writes the
+// file chosen there. A language file without the preview's section leaves
+// the built-in texts.
+TEST_F(WiringTest, TheReportPreviewSpeaksTheLanguageChosenLast)
+{
+    saveAndReopenTwice();
+    program->settings().write(QStringLiteral("Settings"), QStringLiteral("prShow"), QStringLiteral("1"));
+    program->sub().WriteloadParStr(QStringLiteral("Body"), QStringLiteral("Body1"), QStringLiteral("001"));
+    QStringList buttons;
+    QString pdf;
+    onModal = [&](QDialog& dialog) {
+        auto* preview = dynamic_cast<platform::ReportPreview*>(&dialog);
+        ASSERT_NE(preview, nullptr) << dialog.metaObject()->className();
+        buttons.clear();
+        for (const char* name : PreviewButtons) {
+            const auto* button = preview->findChild<QPushButton*>(QString::fromLatin1(name));
+            buttons << (button != nullptr ? button->text() : QStringLiteral("<none>"));
+        }
+        prompts.queueFileName(pdf);
+        preview->findChild<QPushButton*>(QStringLiteral("savePdf"))->click();
+    };
+    // The easy report in a language; the save dialogs it asked for.
+    const auto printIn = [&](int language) {
+        choose(QStringLiteral("menuLangu(%1)").arg(language).toLatin1().constData());
+        EXPECT_EQ(program->language().LangIndex, language);
+        reopenTwice();
+        pdf = folder.file(QStringLiteral("easy-%1.pdf").arg(language));
+        buttons.clear();
+        prompts.clear();
+        choose("menuFileEasyPrint");
+        std::vector<platform::FileSaveRequest> saves;
+        for (const auto& call : prompts.calls()) {
+            if (call.kind == platform::ScriptedPrompts::Call::SaveFileName) {
+                saves.push_back(call.save);
+            }
+        }
+        return saves;
+    };
+
+    for (const PreviewLanguage& l : PreviewLanguages) {
+        SCOPED_TRACE(l.language);
+        const auto saves = printIn(l.language);
+        QStringList want;
+        for (const char* text : l.buttons) {
+            want << QString::fromUtf8(text);
+        }
+        EXPECT_EQ(buttons, want);
+        ASSERT_EQ(saves.size(), 1u);
+        EXPECT_EQ(saves[0].title, QString::fromUtf8(l.pdfTitle));
+        EXPECT_EQ(saves[0].filter, QString::fromUtf8(l.pdfFilter));
+        EXPECT_TRUE(QFile::exists(pdf));
+    }
+
+    // The Chinese file without the section: the built-in texts, while the
+    // file's other texts are still read.
+    QByteArray chinese = folder.read(QStringLiteral("lngCH.ini"));
+    const qsizetype from = chinese.indexOf("[Preview]\r\n");
+    ASSERT_GE(from, 0);
+    const qsizetype to = chinese.indexOf("\r\n[", from) + 2;
+    ASSERT_GT(to, from);
+    chinese.remove(from, to - from);
+    folder.write(QStringLiteral("lngCH.ini"), chinese);
+    const auto saves = printIn(0);
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("Zoom in"), QStringLiteral("Zoom out"), QStringLiteral("Fit width"),
+                                    QStringLiteral("Previous page"), QStringLiteral("Next page"),
+                                    QStringLiteral("Print..."), QStringLiteral("Save as PDF..."),
+                                    QStringLiteral("Close")}));
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].title, QStringLiteral("Save as PDF"));
+    EXPECT_EQ(saves[0].filter, QStringLiteral("PDF files|*.pdf"));
+    EXPECT_EQ(program->sub().loadStr(QStringLiteral("system"), QStringLiteral("BtnClose")), QStringLiteral("关闭"));
+    onModal = nullptr;
+}
+
 TEST_F(WiringTest, CtrlPShowsThePrintSelectionWhileThePrintGroupIsHidden)
 {
     QAction* set = window().menuEntry(QStringLiteral("menuFilePrintSet"));
@@ -773,7 +871,13 @@ TEST_F(WiringTest, SpecialReportPreviewScreenshots)
                                   lang == 0 ? QStringLiteral("华东材料检测中心") : QStringLiteral("Strevant Test Lab"));
         window().showMaximized();
         window().controls().stbPicshow->setTab(5);
-        platform::PreviewPresenter presenter([&](platform::ReportPreview& preview) {
+        // The program's own preview, in the program's language.
+        int shown = 0;
+        onModal = [&](QDialog& preview) {
+            if (dynamic_cast<platform::ReportPreview*>(&preview) == nullptr) {
+                return;
+            }
+            ++shown;
             preview.show();
             QEventLoop wait;
             QTimer::singleShot(900, &wait, &QEventLoop::quit);
@@ -783,10 +887,10 @@ TEST_F(WiringTest, SpecialReportPreviewScreenshots)
                               {QStringLiteral("-window"), QStringLiteral("root"), base + QStringLiteral(".png")});
             program->vasko().get().report().writePdf(base + QStringLiteral(".pdf"));
             preview.close();
-        });
-        program->setReportPresenter(&presenter);
+        };
         choose("menuFileCustomer");
-        program->setReportPresenter(nullptr);
+        onModal = nullptr;
+        EXPECT_EQ(shown, 1);
         EXPECT_EQ(window().controls().stbPicshow->Tab(), 5);
     }
 }

@@ -1,9 +1,12 @@
+#include "platform/prompts.h"
 #include "platform/report.h"
 #include "platform/reportpreview.h"
 #include "support/testenv.h"
 
+#include <QFile>
 #include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -256,7 +259,8 @@ TEST(ReportPreview, ShowsEveryFormattedPage)
     int pages = -1;
     QString title;
     QString pdfName;
-    PreviewPresenter presenter([&](ReportPreview& preview) {
+    ScriptedPrompts prompts;
+    PreviewPresenter presenter(prompts, {}, [&](ReportPreview& preview) {
         preview.show();
         preview.view()->updatePreview();
         pages = preview.pageCount();
@@ -269,4 +273,92 @@ TEST(ReportPreview, ShowsEveryFormattedPage)
     EXPECT_EQ(pages, 3);
     EXPECT_EQ(title, QStringLiteral("Strevant"));
     EXPECT_EQ(pdfName, QStringLiteral("Strevant.pdf"));
+}
+
+namespace {
+
+// The texts of the preview's buttons in the bar's order.
+QStringList buttonTexts(const ReportPreview& preview)
+{
+    QStringList texts;
+    for (const char* name :
+         {"zoomIn", "zoomOut", "fitWidth", "previousPage", "nextPage", "print", "savePdf", "close"}) {
+        const auto* button = preview.findChild<QPushButton*>(QString::fromLatin1(name));
+        texts << (button != nullptr ? button->text() : QStringLiteral("<none>"));
+    }
+    return texts;
+}
+
+} // namespace
+
+// The texts are asked for at every showing: the second showing has the texts
+// handed down since; without a source the built-in English texts stay.
+TEST(ReportPreview, ShowsTheTextsHandedDownAtEachShowing)
+{
+    Report r(smallLayout());
+    Counting c(r, 2);
+    ScriptedPrompts prompts;
+    PreviewTexts given;
+    given.zoomIn = QStringLiteral("放大");
+    given.close = QStringLiteral("关闭");
+    given.pdfTitle = QStringLiteral("另存为 PDF");
+    given.pdfFilter = QStringLiteral("PDF 文件");
+    int asked = 0;
+    QStringList shown;
+    const auto runner = [&](ReportPreview& preview) { shown = buttonTexts(preview); };
+
+    PreviewPresenter builtIn(prompts, {}, runner);
+    builtIn.show(r);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Zoom in"), QStringLiteral("Zoom out"), QStringLiteral("Fit width"),
+                                  QStringLiteral("Previous page"), QStringLiteral("Next page"),
+                                  QStringLiteral("Print..."), QStringLiteral("Save as PDF..."),
+                                  QStringLiteral("Close")}));
+
+    PreviewPresenter presenter(prompts, [&] { ++asked; return given; }, runner);
+    presenter.show(r);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(shown.value(0), QStringLiteral("放大"));
+    EXPECT_EQ(shown.value(1), QStringLiteral("Zoom out"));
+    EXPECT_EQ(shown.value(7), QStringLiteral("关闭"));
+
+    given.zoomIn = QStringLiteral("Zoom in");
+    presenter.show(r);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(shown.value(0), QStringLiteral("Zoom in"));
+}
+
+// The PDF save asks through the prompts with the handed-down title and filter
+// description and the window's title as the proposed name; a chosen path is
+// written, a cancelled dialog writes nothing.
+TEST(ReportPreview, SavesThePdfWhereTheSaveDialogSays)
+{
+    Report r(smallLayout());
+    Counting c(r, 2);
+    strevant::test::TempFolder dir;
+    const QString pdf = dir.file(QStringLiteral("out.pdf"));
+    ScriptedPrompts prompts;
+    prompts.queueFileName(std::nullopt);
+    prompts.queueFileName(pdf);
+    PreviewTexts texts;
+    texts.pdfTitle = QStringLiteral("另存為 PDF");
+    texts.pdfFilter = QStringLiteral("PDF 檔案");
+    PreviewPresenter presenter(prompts, [&] { return texts; }, [&](ReportPreview& preview) {
+        auto* save = preview.findChild<QPushButton*>(QStringLiteral("savePdf"));
+        ASSERT_NE(save, nullptr);
+        save->click();
+        EXPECT_FALSE(QFile::exists(pdf));
+        save->click();
+    });
+    presenter.show(r);
+
+    ASSERT_EQ(prompts.calls().size(), 2u);
+    for (const ScriptedPrompts::Call& call : prompts.calls()) {
+        EXPECT_EQ(call.kind, ScriptedPrompts::Call::SaveFileName);
+        EXPECT_EQ(call.save.title, QStringLiteral("另存為 PDF"));
+        EXPECT_EQ(call.save.filter, QStringLiteral("PDF 檔案|*.pdf"));
+        EXPECT_EQ(call.save.fileName, QStringLiteral("Strevant.pdf"));
+    }
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(5).startsWith("%PDF"));
 }
