@@ -2,6 +2,7 @@
 
 #include "core/dbconnection.h"
 #include "platform/deferrederror.h"
+#include "platform/filewrite.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "platform/vberrors.h"
@@ -55,7 +56,8 @@ private:
 [[noreturn]] void throwFileError(int errorNumber)
 {
     const bool denied = errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS;
-    throw VbException(denied ? vberr::PermissionDenied : vberr::PathFileAccessError);
+    throw VbException(
+        platform::writeErrorNumber(errorNumber, denied ? vberr::PermissionDenied : vberr::PathFileAccessError));
 }
 
 void syncDescriptor(int fd)
@@ -64,6 +66,18 @@ void syncDescriptor(int fd)
         throwFileError(errno);
     }
 }
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { ::close(fd_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+private:
+    int fd_;
+};
 
 // Copies a file and forces it to the disk before returning.
 void copyDurably(const QString& from, const QString& to)
@@ -77,26 +91,18 @@ void copyDurably(const QString& from, const QString& to)
     if (fd < 0) {
         throwFileError(errno);
     }
-    QFile out;
-    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw VbException(vberr::PathFileAccessError);
-    }
+    const Descriptor out(fd);
     constexpr qint64 Chunk = 1 << 20;
     while (!in.atEnd()) {
         const QByteArray bytes = in.read(Chunk);
         if (bytes.isEmpty() && in.error() != QFileDevice::NoError) {
             throw VbException(vberr::DeviceIoError);
         }
-        if (out.write(bytes) != bytes.size()) {
-            throw VbException(out.error() == QFileDevice::ResourceError ? vberr::DiskFull : vberr::DeviceIoError);
+        if (const int cause = platform::writeAll(fd, bytes)) {
+            throw VbException(platform::writeErrorNumber(cause, vberr::DeviceIoError));
         }
     }
-    if (!out.flush()) {
-        throw VbException(vberr::DeviceIoError);
-    }
-    syncDescriptor(out.handle());
-    out.close();
+    syncDescriptor(fd);
 }
 
 // Makes a rename in the folder durable; a folder that cannot be synced is

@@ -5,6 +5,7 @@
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "platform/vberrors.h"
+#include "support/childrun.h"
 #include "support/permissions.h"
 #include "support/testenv.h"
 
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <vector>
 
 using namespace strevant::core;
@@ -24,6 +24,8 @@ using strevant::platform::MsgIcon;
 using strevant::platform::ProgramFolder;
 using strevant::platform::ScriptedPrompts;
 using strevant::platform::SettingsStore;
+using strevant::test::ChildResult;
+using strevant::test::runInChild;
 using strevant::test::TempFolder;
 
 namespace {
@@ -346,6 +348,51 @@ TEST_F(ModuDataTest, CompactionInAReadOnlyProgramFolderFailsCleanly)
     EXPECT_EQ(journalCount(), 1);
     db.close();
     EXPECT_EQ(folder.read(QStringLiteral("DataBase.dat")), original);
+}
+
+TEST_F(ModuDataTest, CompactionOnAFullDiskIsToldAsDiskFullAndKeepsTheDatabase)
+{
+    // The program folder on a small file system that still holds the work
+    // file (its own, in Data) but not the copy that would replace the
+    // database.
+    const QByteArray original = folder.read(QStringLiteral("DataBase.dat"));
+    ASSERT_FALSE(original.isEmpty());
+    const qint64 size = original.size();
+    const ChildResult child = runInChild([&](ChildResult& out) {
+        QString why = strevant::test::ownMountNamespace();
+        if (why.isEmpty()) {
+            why = strevant::test::mountTmpfs(folder.root(), 2 * size + 65536);
+        }
+        if (why.isEmpty()) {
+            folder.write(QStringLiteral("DataBase.dat"), original);
+            QDir(folder.root()).mkpath(QStringLiteral("Data"));
+            why = strevant::test::mountTmpfs(folder.file(QStringLiteral("Data")), 4 * size + 65536);
+        }
+        if (why.isEmpty() && !strevant::test::fillUntilFree(folder.file(QStringLiteral("filler")), size / 2)) {
+            why = QStringLiteral("the small file system cannot be filled");
+        }
+        if (!why.isEmpty()) {
+            out.skipped = why;
+            return;
+        }
+        out.set(QStringLiteral("connected"), modu.ConnectDB());
+        out.set(QStringLiteral("result"), modu.CompactJetDatabase(QStringLiteral("DataBase.dat")));
+        out.set(QStringLiteral("messages"), prompts.messageTexts().join(u'|'));
+        out.set(QStringLiteral("rows"), db.execute(QStringLiteral("select * from FormulaInfo0")).RecordCount() == 30);
+        out.set(QStringLiteral("files"), QDir(folder.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                                       QDir::Name).join(u' '));
+        out.set(QStringLiteral("kept"), folder.read(QStringLiteral("DataBase.dat")) == original);
+    });
+    if (!child.skipped.isEmpty()) {
+        GTEST_SKIP() << child.skipped.toStdString();
+    }
+    ASSERT_TRUE(child.finished) << child["exception"].toStdString() << child["signal"].toStdString();
+    EXPECT_EQ(child["connected"], QStringLiteral("1"));
+    EXPECT_EQ(child["result"], QStringLiteral("0"));
+    EXPECT_EQ(child["messages"], QStringLiteral("CompactJetDatabase(61) Disk full"));
+    EXPECT_EQ(child["rows"], QStringLiteral("1")); // reopened on the database as it was
+    EXPECT_EQ(child["files"], QStringLiteral("Data DataBase.dat filler"));
+    EXPECT_EQ(child["kept"], QStringLiteral("1"));
 }
 
 TEST_F(ModuDataTest, CompactionWithoutADatabaseOnlyReportsTheClosing)
