@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace strevant::core {
@@ -223,8 +224,20 @@ void ModuData::compactInto(const QString& source, const QString& target, const Q
 
 void ModuData::replaceWith(const QString& compacted, const QString& target, const QString& key) const
 {
+    // A database file this process may not write is one it may not delete
+    // either: it stays as it is, write-protected.
+    const QByteArray targetName = QFile::encodeName(target);
+    if (::access(targetName.constData(), W_OK) != 0 && errno == EACCES) {
+        throw VbException(vberr::PathFileAccessError);
+    }
+    struct stat existing;
+    if (::stat(targetName.constData(), &existing) != 0) {
+        throwFileError(errno);
+    }
+
     // The copy is made beside the target and renamed over it in one step, so
-    // the target is at every moment either the old or the new database.
+    // the target is at every moment either the old or the new database. It
+    // gets the mode of the file it replaces.
     const QString temp = target + QStringLiteral(".compacted");
     if (QFileInfo::exists(temp) && !QFile::remove(temp)) {
         throw VbException(vberr::PathFileAccessError);
@@ -234,11 +247,14 @@ void ModuData::replaceWith(const QString& compacted, const QString& target, cons
         DbConnection check;
         check.open(temp, key);
         check.close();
+        if (::chmod(QFile::encodeName(temp).constData(), existing.st_mode & 07777) != 0) {
+            throwFileError(errno);
+        }
     } catch (...) {
         QFile::remove(temp);
         throw;
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (std::rename(QFile::encodeName(temp).constData(), targetName.constData()) != 0) {
         const int error = errno;
         QFile::remove(temp);
         throwFileError(error);
