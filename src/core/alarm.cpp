@@ -3,6 +3,7 @@
 #include "core/modulesub.h"
 #include "platform/codepage.h"
 #include "platform/deferrederror.h"
+#include "platform/filewrite.h"
 #include "platform/settingsstore.h"
 #include "platform/vb.h"
 #include "platform/vberrors.h"
@@ -10,6 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace strevant::core {
 
@@ -74,11 +79,23 @@ QStringList splitLines(const QString& text)
     throw VbException(vberr::PathFileAccessError);
 }
 
-void writeAll(QFile& file, const QByteArray& bytes)
+// Appends the bytes at the end of the open file. A failed append takes back
+// what it wrote, and the file too when this append made it.
+void appendAll(QFile& file, const QByteArray& bytes, bool made)
 {
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        throw VbException(file.error() == QFileDevice::ResourceError ? vberr::DiskFull : vberr::DeviceIoError);
+    const int fd = file.handle();
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    const int cause = end < 0 ? errno : platform::writeAll(fd, bytes);
+    if (cause == 0) {
+        return;
     }
+    if (made) {
+        file.close();
+        QFile::remove(file.fileName());
+    } else if (end >= 0 && ::ftruncate(fd, end) != 0) {
+        // The part stays; the failure is told all the same.
+    }
+    throw VbException(platform::writeErrorNumber(cause, vberr::DeviceIoError));
 }
 
 // True when an existing log is kept in UTF-8 (see AlarmLog).
@@ -193,11 +210,12 @@ void AlarmLog::append(qint16 kind, const QString& kindText, const QString& messa
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QString line = AlarmLogLine::format(kind, kindText, flat) + QStringLiteral("\r\n");
     const QByteArray bytes = isUtf8Log(filePath_) ? line.toUtf8() : platform::encodeAnsi(line);
+    const bool made = !QFileInfo::exists(filePath_);
     QFile file(filePath_);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         throwOpenFailure(file);
     }
-    writeAll(file, bytes);
+    appendAll(file, bytes, made);
 }
 
 std::vector<AlarmLogLine> AlarmLog::read() const

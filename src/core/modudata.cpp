@@ -2,6 +2,7 @@
 
 #include "core/dbconnection.h"
 #include "platform/deferrederror.h"
+#include "platform/filewrite.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "platform/vberrors.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace strevant::core {
@@ -55,7 +57,8 @@ private:
 [[noreturn]] void throwFileError(int errorNumber)
 {
     const bool denied = errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS;
-    throw VbException(denied ? vberr::PermissionDenied : vberr::PathFileAccessError);
+    throw VbException(
+        platform::writeErrorNumber(errorNumber, denied ? vberr::PermissionDenied : vberr::PathFileAccessError));
 }
 
 void syncDescriptor(int fd)
@@ -64,6 +67,18 @@ void syncDescriptor(int fd)
         throwFileError(errno);
     }
 }
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { ::close(fd_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+private:
+    int fd_;
+};
 
 // Copies a file and forces it to the disk before returning.
 void copyDurably(const QString& from, const QString& to)
@@ -77,26 +92,18 @@ void copyDurably(const QString& from, const QString& to)
     if (fd < 0) {
         throwFileError(errno);
     }
-    QFile out;
-    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw VbException(vberr::PathFileAccessError);
-    }
+    const Descriptor out(fd);
     constexpr qint64 Chunk = 1 << 20;
     while (!in.atEnd()) {
         const QByteArray bytes = in.read(Chunk);
         if (bytes.isEmpty() && in.error() != QFileDevice::NoError) {
             throw VbException(vberr::DeviceIoError);
         }
-        if (out.write(bytes) != bytes.size()) {
-            throw VbException(out.error() == QFileDevice::ResourceError ? vberr::DiskFull : vberr::DeviceIoError);
+        if (const int cause = platform::writeAll(fd, bytes)) {
+            throw VbException(platform::writeErrorNumber(cause, vberr::DeviceIoError));
         }
     }
-    if (!out.flush()) {
-        throw VbException(vberr::DeviceIoError);
-    }
-    syncDescriptor(out.handle());
-    out.close();
+    syncDescriptor(fd);
 }
 
 // Makes a rename in the folder durable; a folder that cannot be synced is
@@ -217,8 +224,20 @@ void ModuData::compactInto(const QString& source, const QString& target, const Q
 
 void ModuData::replaceWith(const QString& compacted, const QString& target, const QString& key) const
 {
+    // A database file this process may not write is one it may not delete
+    // either: it stays as it is, write-protected.
+    const QByteArray targetName = QFile::encodeName(target);
+    if (::access(targetName.constData(), W_OK) != 0 && errno == EACCES) {
+        throw VbException(vberr::PathFileAccessError);
+    }
+    struct stat existing;
+    if (::stat(targetName.constData(), &existing) != 0) {
+        throwFileError(errno);
+    }
+
     // The copy is made beside the target and renamed over it in one step, so
-    // the target is at every moment either the old or the new database.
+    // the target is at every moment either the old or the new database. It
+    // gets the mode of the file it replaces.
     const QString temp = target + QStringLiteral(".compacted");
     if (QFileInfo::exists(temp) && !QFile::remove(temp)) {
         throw VbException(vberr::PathFileAccessError);
@@ -228,11 +247,14 @@ void ModuData::replaceWith(const QString& compacted, const QString& target, cons
         DbConnection check;
         check.open(temp, key);
         check.close();
+        if (::chmod(QFile::encodeName(temp).constData(), existing.st_mode & 07777) != 0) {
+            throwFileError(errno);
+        }
     } catch (...) {
         QFile::remove(temp);
         throw;
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (std::rename(QFile::encodeName(temp).constData(), targetName.constData()) != 0) {
         const int error = errno;
         QFile::remove(temp);
         throwFileError(error);

@@ -52,7 +52,8 @@ public:
     // through the work file data\TempDB.mdb and reopens the connection. True
     // when the file was replaced by its compacted copy and reopened; on any
     // failure the original file stays in place, the connection is reopened on
-    // it and the result is false.
+    // it and the result is false. A file this process may not write is not
+    // replaced (error 75, as a failed delete); a replaced file keeps its mode.
     bool CompactJetDatabase(const QString& fileName);
 
     // Appends one journal row for the current user and time, unless the joined

@@ -3,6 +3,7 @@
 #include "platform/programfolder.h"
 #include "platform/vberrors.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,7 +81,7 @@ void removeLeftovers(const QString& folder)
 
 } // namespace
 
-void saveReplacing(const QString& target, const std::function<bool(const QString& temporary)>& write)
+void saveReplacing(const QString& target, const std::function<WriteResult(const QString& temporary)>& write)
 {
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
@@ -97,8 +98,8 @@ void saveReplacing(const QString& target, const std::function<bool(const QString
     const QString temporaryPath = temporary.fileName();
     const InFlight writing(temporaryPath);
     temporary.close();
-    if (!write(temporaryPath)) {
-        failWith(vberr::PathFileAccessError, target);
+    if (const WriteResult written = write(temporaryPath); !written.ok()) {
+        failWith(writeErrorNumber(written.cause(), vberr::PathFileAccessError), target);
     }
     // The temporary file is made private; the saved one gets the mode of the
     // file it replaces, or that of a new file.
@@ -124,7 +125,20 @@ void saveReplacing(const QString& target, const std::function<bool(const QString
 
 void saveBitmap(const QImage& image, const QString& target)
 {
-    saveReplacing(target, [&](const QString& temporary) { return image.save(temporary, "BMP"); });
+    saveReplacing(target, [&](const QString& temporary) {
+        // Formed in memory and written here: the image writer tells no cause
+        // of a failed write.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP")) {
+            return WriteResult::failed();
+        }
+        buffer.close();
+        if (const int cause = writeFileContent(temporary, bytes)) {
+            return WriteResult::failed(cause);
+        }
+        return WriteResult::done();
+    });
 }
 
 } // namespace strevant::platform

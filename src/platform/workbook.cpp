@@ -1611,7 +1611,7 @@ void Workbook::saveAs(const QString& path) const
         int error = 0;
         zip_t* archive = zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
         if (!archive) {
-            return false;
+            return WriteResult::failed();
         }
         bool ok = true;
         for (const detail::Part& part : book.parts) {
@@ -1644,9 +1644,15 @@ void Workbook::saveAs(const QString& path) const
         }
         if (!ok) {
             zip_discard(archive);
-            return false;
+            return WriteResult::failed();
         }
-        return zip_close(archive) == 0;
+        if (zip_close(archive) != 0) {
+            // A failure of the system carries its cause, a full disk among them.
+            const zip_error_t* failure = zip_get_error(archive);
+            return WriteResult::failed(zip_error_system_type(failure) == ZIP_ET_SYS ? zip_error_code_system(failure)
+                                                                                     : 0);
+        }
+        return WriteResult::done();
     });
 }
 

@@ -1,5 +1,6 @@
 #include "records/curvefile.h"
 
+#include "platform/filewrite.h"
 #include "platform/programfolder.h"
 #include "platform/vb.h"
 #include "platform/vberrors.h"
@@ -11,11 +12,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+
+#include <unistd.h>
 
 namespace strevant::records {
 
@@ -105,7 +109,12 @@ std::optional<double> slowNumber(const char* begin, const char* end)
     throw VbException(vberr::PathFileAccessError);
 }
 
-[[noreturn]] void throwWriteFailure(const QSaveFile& file)
+[[noreturn]] void throwWriteFailure(int cause)
+{
+    throw VbException(platform::writeErrorNumber(cause, vberr::DeviceIoError));
+}
+
+[[noreturn]] void throwCommitFailure(const QSaveFile& file)
 {
     throw VbException(file.error() == QFileDevice::ResourceError ? vberr::DiskFull : vberr::DeviceIoError);
 }
@@ -343,6 +352,9 @@ void writeCurveFile(const QString& path, std::span<const SampleRecord> records)
     }
     // Formed and written in pieces through one buffer: the whole text of a
     // long test is never held at once. The file appears only at the commit.
+    // The pieces go straight to the descriptor, so a failed write keeps its
+    // cause.
+    const int fd = file.handle();
     constexpr std::size_t LinesPerPiece = 16384;
     QByteArray piece = curveCountLine(qint32(records.size()));
     piece.reserve(qsizetype(LinesPerPiece) * 64);
@@ -352,13 +364,23 @@ void writeCurveFile(const QString& path, std::span<const SampleRecord> records)
         for (; i < end; ++i) {
             appendCurveLine(piece, records[i]);
         }
-        if (file.write(piece) != piece.size()) {
-            throwWriteFailure(file);
+        if (const int cause = platform::writeAll(fd, piece)) {
+            throwWriteFailure(cause);
         }
         piece.resize(0);
     } while (i < records.size());
+    // The commit syncs the file too but does not tell why a sync failed: a
+    // disk that runs full only now is told here like any other full disk.
+    // Other causes (a file system without sync among them) are left to the
+    // commit.
+    if (::fsync(fd) != 0) {
+        const int cause = errno;
+        if (platform::writeErrorNumber(cause, 0) == vberr::DiskFull) {
+            throwWriteFailure(cause);
+        }
+    }
     if (!file.commit()) {
-        throwWriteFailure(file);
+        throwCommitFailure(file);
     }
     // The rows that name the file are stored after this; the name must be as
     // durable as they are.

@@ -10,15 +10,18 @@
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "platform/vberrors.h"
+#include "support/childrun.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace strevant::core;
@@ -27,6 +30,8 @@ using strevant::platform::ErrorScope;
 using strevant::platform::ProgramFolder;
 using strevant::platform::ScriptedPrompts;
 using strevant::platform::SettingsStore;
+using strevant::test::ChildResult;
+using strevant::test::runInChild;
 using strevant::test::TempFolder;
 namespace vberr = strevant::platform::vberr;
 
@@ -78,6 +83,9 @@ public:
     std::vector<AlarmRow> rows;
 };
 
+const QString FiveLines = QStringLiteral(u"1;系统错误;数据库未打开\r\n2;试验报警;过载\r\n3;数据错误;导出失败\r\n"
+                                         u"4;一般提示;零点未应答\r\n7;其他;未知\r\n");
+
 const QString KindTexts = QStringLiteral(u"[Alarm]\r\nCtr10=系统错误\r\nCtr11=试验报警\r\nCtr12=数据错误\r\nCtr13=一般提示\r\n");
 
 class AlarmTest : public ::testing::Test {
@@ -100,6 +108,37 @@ protected:
         return lines;
     }
     void writeLog(const QString& text) const { folder.write(AlarmLog::fileName(), encodeAnsi(text)); }
+
+    // Alarms too long for the room `squeeze` leaves, into a program folder
+    // `small` without a log and then into one with a log; reports the boxes
+    // and what became of the log.
+    void appendWithoutRoom(ChildResult& out, const QString& small, const std::function<QString()>& squeeze)
+    {
+        const ProgramFolder there(small);
+        AlarmCentre elsewhere(state, sub, settings, there, mainWindow, prompts);
+        const QString log = there.path(AlarmLog::fileName());
+        const QString message(20000, u'x');
+        if (const QString why = squeeze(); !why.isEmpty()) {
+            out.skipped = why;
+            return;
+        }
+        elsewhere.WriteAlarminfo(message, 4);
+        out.set(QStringLiteral("no log: boxes"), prompts.messageTexts().join(u'|'));
+        out.set(QStringLiteral("no log: made"), QFileInfo::exists(log));
+
+        prompts.clear();
+        const QByteArray earlier = encodeAnsi(FiveLines);
+        QFile file(log);
+        if (!file.open(QIODevice::WriteOnly) || file.write(earlier) != earlier.size() || !file.flush()) {
+            out.skipped = QStringLiteral("no room for the earlier log");
+            return;
+        }
+        file.close();
+        elsewhere.WriteAlarminfo(message, 4);
+        out.set(QStringLiteral("log: boxes"), prompts.messageTexts().join(u'|'));
+        QFile after(log);
+        out.set(QStringLiteral("log: kept"), after.open(QIODevice::ReadOnly) && after.readAll() == earlier);
+    }
     QString stored(const QString& key) const { return settings.read(AlarmSection, key, QStringLiteral("unset")); }
 
     TempFolder folder;
@@ -113,9 +152,6 @@ protected:
     AlarmCentre centre{state, sub, settings, program, mainWindow, prompts};
     FakeView view;
 };
-
-const QString FiveLines = QStringLiteral(u"1;系统错误;数据库未打开\r\n2;试验报警;过载\r\n3;数据错误;导出失败\r\n"
-                                         u"4;一般提示;零点未应答\r\n7;其他;未知\r\n");
 
 } // namespace
 
@@ -530,4 +566,53 @@ TEST_F(AlarmTest, WithoutAWindowTheLogIsStillWritten)
     EXPECT_EQ(logLines(), QStringList({QStringLiteral(u"1;系统错误;early")}));
     EXPECT_EQ(state.QovErrorType, 1);
     EXPECT_TRUE(mainWindow.visible);
+}
+
+TEST_F(AlarmTest, AFullDiskIsToldAsDiskFullAndLeavesTheLogAsItWas)
+{
+    const QString small = folder.file(QStringLiteral("small"));
+    QDir().mkpath(small);
+    const ChildResult child = runInChild([&](ChildResult& out) {
+        QString why = strevant::test::ownMountNamespace();
+        if (why.isEmpty()) {
+            why = strevant::test::mountTmpfs(small, 256 * 1024);
+        }
+        if (!why.isEmpty()) {
+            out.skipped = why;
+            return;
+        }
+        appendWithoutRoom(out, small, [&] {
+            return strevant::test::fillUntilFree(small + QStringLiteral("/filler"), 4096)
+                ? QString()
+                : QStringLiteral("the small file system cannot be filled");
+        });
+    });
+    if (!child.skipped.isEmpty()) {
+        GTEST_SKIP() << child.skipped.toStdString();
+    }
+    ASSERT_TRUE(child.finished) << child["exception"].toStdString() << child["signal"].toStdString();
+    const QString box =
+        ErrorScope::messageText(QStringLiteral("WriteAlarminfo"), strevant::platform::vbError(vberr::DiskFull));
+    EXPECT_EQ(child["no log: boxes"], box);
+    EXPECT_EQ(child["no log: made"], QStringLiteral("0"));
+    EXPECT_EQ(child["log: boxes"], box);
+    EXPECT_EQ(child["log: kept"], QStringLiteral("1"));
+}
+
+TEST_F(AlarmTest, AWriteFailingOtherwiseKeepsItsNumber)
+{
+    // Files may not grow past 8 KB: writes fail with EFBIG.
+    const ChildResult child = runInChild([&](ChildResult& out) {
+        appendWithoutRoom(out, folder.root(), [] {
+            strevant::test::limitFileSize(8192);
+            return QString();
+        });
+    });
+    ASSERT_TRUE(child.finished) << child["exception"].toStdString() << child["signal"].toStdString();
+    const QString box =
+        ErrorScope::messageText(QStringLiteral("WriteAlarminfo"), strevant::platform::vbError(vberr::DeviceIoError));
+    EXPECT_EQ(child["no log: boxes"], box);
+    EXPECT_EQ(child["no log: made"], QStringLiteral("0"));
+    EXPECT_EQ(child["log: boxes"], box);
+    EXPECT_EQ(child["log: kept"], QStringLiteral("1"));
 }

@@ -5,6 +5,7 @@
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
 #include "platform/vberrors.h"
+#include "support/childrun.h"
 #include "support/permissions.h"
 #include "support/testenv.h"
 
@@ -16,14 +17,18 @@
 
 #include <gtest/gtest.h>
 
-
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace strevant::core;
 using strevant::platform::MsgIcon;
 using strevant::platform::ProgramFolder;
 using strevant::platform::ScriptedPrompts;
 using strevant::platform::SettingsStore;
+using strevant::test::ChildResult;
+using strevant::test::runInChild;
 using strevant::test::TempFolder;
 
 namespace {
@@ -346,6 +351,123 @@ TEST_F(ModuDataTest, CompactionInAReadOnlyProgramFolderFailsCleanly)
     EXPECT_EQ(journalCount(), 1);
     db.close();
     EXPECT_EQ(folder.read(QStringLiteral("DataBase.dat")), original);
+}
+
+TEST_F(ModuDataTest, CompactionOnAFullDiskIsToldAsDiskFullAndKeepsTheDatabase)
+{
+    // The program folder on a small file system that still holds the work
+    // file (its own, in Data) but not the copy that would replace the
+    // database.
+    const QByteArray original = folder.read(QStringLiteral("DataBase.dat"));
+    ASSERT_FALSE(original.isEmpty());
+    const qint64 size = original.size();
+    const ChildResult child = runInChild([&](ChildResult& out) {
+        QString why = strevant::test::ownMountNamespace();
+        if (why.isEmpty()) {
+            why = strevant::test::mountTmpfs(folder.root(), 2 * size + 65536);
+        }
+        if (why.isEmpty()) {
+            folder.write(QStringLiteral("DataBase.dat"), original);
+            QDir(folder.root()).mkpath(QStringLiteral("Data"));
+            why = strevant::test::mountTmpfs(folder.file(QStringLiteral("Data")), 4 * size + 65536);
+        }
+        if (why.isEmpty() && !strevant::test::fillUntilFree(folder.file(QStringLiteral("filler")), size / 2)) {
+            why = QStringLiteral("the small file system cannot be filled");
+        }
+        if (!why.isEmpty()) {
+            out.skipped = why;
+            return;
+        }
+        out.set(QStringLiteral("connected"), modu.ConnectDB());
+        out.set(QStringLiteral("result"), modu.CompactJetDatabase(QStringLiteral("DataBase.dat")));
+        out.set(QStringLiteral("messages"), prompts.messageTexts().join(u'|'));
+        out.set(QStringLiteral("rows"), db.execute(QStringLiteral("select * from FormulaInfo0")).RecordCount() == 30);
+        out.set(QStringLiteral("files"), QDir(folder.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                                       QDir::Name).join(u' '));
+        out.set(QStringLiteral("kept"), folder.read(QStringLiteral("DataBase.dat")) == original);
+    });
+    if (!child.skipped.isEmpty()) {
+        GTEST_SKIP() << child.skipped.toStdString();
+    }
+    ASSERT_TRUE(child.finished) << child["exception"].toStdString() << child["signal"].toStdString();
+    EXPECT_EQ(child["connected"], QStringLiteral("1"));
+    EXPECT_EQ(child["result"], QStringLiteral("0"));
+    EXPECT_EQ(child["messages"], QStringLiteral("CompactJetDatabase(61) Disk full"));
+    EXPECT_EQ(child["rows"], QStringLiteral("1")); // reopened on the database as it was
+    EXPECT_EQ(child["files"], QStringLiteral("Data DataBase.dat filler"));
+    EXPECT_EQ(child["kept"], QStringLiteral("1"));
+}
+
+TEST_F(ModuDataTest, CompactionKeepsAWriteProtectedDatabaseAsItIs)
+{
+    // Made read-only by the operator in a writable folder: it cannot be
+    // replaced any more than it could be deleted.
+    const QString path = dbPath();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    const QByteArray original = folder.read(QStringLiteral("DataBase.dat"));
+
+    // As a user whom the mode binds: the tests may run as root.
+    const ChildResult child = runInChild([&](ChildResult& out) {
+        if (const QString why = strevant::test::becomeNobody(folder.root()); !why.isEmpty()) {
+            out.skipped = why;
+            return;
+        }
+        if (::access(QFile::encodeName(path).constData(), W_OK) == 0) {
+            out.skipped = QStringLiteral("the file's mode does not bind this process");
+            return;
+        }
+        out.set(QStringLiteral("connected"), modu.ConnectDB());
+        out.set(QStringLiteral("result"), modu.CompactJetDatabase(QStringLiteral("DataBase.dat")));
+        out.set(QStringLiteral("messages"), prompts.messageTexts().join(u'|'));
+        out.set(QStringLiteral("open"), db.isOpen());
+        out.set(QStringLiteral("rows"), db.execute(QStringLiteral("select * from FormulaInfo0")).RecordCount() == 30);
+        out.set(QStringLiteral("work file"), QFileInfo::exists(workPath()));
+        out.set(QStringLiteral("copy left"), QFileInfo::exists(path + QStringLiteral(".compacted")));
+        prompts.clear();
+        modu.InOperateRec(QStringLiteral("Print"), QStringLiteral("Print Data file"));
+        out.set(QStringLiteral("later write"), prompts.messageTexts().join(u'|'));
+    });
+    if (!child.skipped.isEmpty()) {
+        GTEST_SKIP() << child.skipped.toStdString();
+    }
+    ASSERT_TRUE(child.finished) << child["exception"].toStdString() << child["signal"].toStdString();
+    EXPECT_EQ(child["connected"], QStringLiteral("1"));
+    EXPECT_EQ(child["result"], QStringLiteral("0"));
+    EXPECT_EQ(child["messages"], QStringLiteral("CompactJetDatabase(75) Path/File access error"));
+    EXPECT_EQ(child["open"], QStringLiteral("1"));
+    EXPECT_EQ(child["rows"], QStringLiteral("1"));
+    EXPECT_EQ(child["work file"], QStringLiteral("1")); // left for the next compaction to delete
+    EXPECT_EQ(child["copy left"], QStringLiteral("0"));
+    EXPECT_TRUE(child["later write"].startsWith(QStringLiteral("InOperateRec("))) // still protected
+        << child["later write"].toStdString();
+
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
+    EXPECT_EQ(folder.read(QStringLiteral("DataBase.dat")), original);
+}
+
+TEST_F(ModuDataTest, CompactedDatabaseKeepsTheModeOfTheFileItReplaces)
+{
+    const mode_t mask = ::umask(022);
+    for (const mode_t mode : {mode_t(0640), mode_t(0600), mode_t(0664)}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(dbPath()).constData(), mode), 0);
+        struct stat before {};
+        ::stat(QFile::encodeName(dbPath()).constData(), &before);
+        ASSERT_TRUE(modu.ConnectDB());
+        EXPECT_TRUE(modu.CompactJetDatabase(QStringLiteral("DataBase.dat")));
+        EXPECT_TRUE(prompts.calls().empty());
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(dbPath()).constData(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino) << "replaced";
+        EXPECT_EQ(after.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(db.execute(QStringLiteral("select * from FormulaInfo0")).RecordCount(), 30);
+        db.close();
+    }
+    ::umask(mask);
 }
 
 TEST_F(ModuDataTest, CompactionWithoutADatabaseOnlyReportsTheClosing)

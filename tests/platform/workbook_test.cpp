@@ -2,6 +2,7 @@
 #include "platform/workbook.h"
 
 #include "support/boundedchild.h"
+#include "support/childrun.h"
 #include "support/craftedworkbook.h"
 #include "support/openpyxl.h"
 #include "support/testenv.h"
@@ -26,10 +27,12 @@
 
 using namespace strevant::platform;
 using namespace strevant::platform::xlsx;
+using strevant::test::ChildResult;
 using strevant::test::ChildRun;
 using strevant::test::craftWorkbook;
 using strevant::test::readWorkbook;
 using strevant::test::runBounded;
+using strevant::test::runInChild;
 using strevant::test::LocaleGuard;
 using strevant::test::runPython;
 using strevant::test::TempFolder;
@@ -554,7 +557,7 @@ TEST(Workbook, SavesReplaceWholeOrNotAtAll)
                       QFile f(temporary);
                       f.open(QIODevice::WriteOnly);
                       f.write("partial");
-                      return false;
+                      return WriteResult::failed();
                   });
               }),
               vberr::PathFileAccessError);
@@ -594,7 +597,8 @@ TEST(AtomicSave, SavedFilesGetTheOperatorsModeAndLeftoversGo)
     const auto save = [](const QString& target, const QByteArray& bytes) {
         saveReplacing(target, [&](const QString& temporary) {
             QFile f(temporary);
-            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? WriteResult::done()
+                                                                                  : WriteResult::failed();
         });
     };
     const mode_t before = umask(022);
@@ -639,7 +643,7 @@ TEST(AtomicSave, SavedFilesGetTheOperatorsModeAndLeftoversGo)
         save(folder.file(QStringLiteral("inner.xlsx")), "inner"); // clears the leftovers
         outerSurvived = QFile::exists(temporary);
         QFile f(temporary);
-        return f.open(QIODevice::WriteOnly) && f.write("outer") == 5;
+        return f.open(QIODevice::WriteOnly) && f.write("outer") == 5 ? WriteResult::done() : WriteResult::failed();
     });
     EXPECT_TRUE(outerSurvived);
     EXPECT_EQ(folder.read(QStringLiteral("outer.xlsx")), QByteArray("outer"));
@@ -652,6 +656,109 @@ TEST(AtomicSave, SavedFilesGetTheOperatorsModeAndLeftoversGo)
     }
     EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral(".save-dir123.tmp"))).isDir());
     EXPECT_FALSE(QFile::exists(outerTemporary));
+}
+
+namespace {
+
+// Saves a workbook and a bitmap over earlier ones in `folder` once
+// `squeeze` has taken the room they need, and reports the error numbers and
+// what the folder holds then.
+void saveOverEarlierFiles(ChildResult& out, const QString& tpl, const QString& folder,
+                          const std::function<QString()>& squeeze)
+{
+    const QString book = folder + QStringLiteral("/20240101120000.xlsx");
+    const QString picture = folder + QStringLiteral("/20240101120000.bmp");
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    Workbook::open(tpl).saveAs(book);
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    saveBitmap(image, picture);
+    const QByteArray earlierBook = read(book);
+    const QByteArray earlierPicture = read(picture);
+
+    // Cells that do not pack small, and a picture of 120 KB.
+    Workbook large = Workbook::open(tpl);
+    quint64 seed = 88172645463325252ULL;
+    for (int row = 1; row <= 600; ++row) {
+        for (int column = 1; column <= 5; ++column) {
+            seed ^= seed << 13;
+            seed ^= seed >> 7;
+            seed ^= seed << 17;
+            large.sheet(QStringLiteral("Sheet2")).setText(row, column, QString::number(seed, 36));
+        }
+    }
+    QImage wide(200, 200, QImage::Format_RGB32);
+    wide.fill(Qt::darkCyan);
+
+    if (const QString why = squeeze(); !why.isEmpty()) {
+        out.skipped = why;
+        return;
+    }
+    out.set(QStringLiteral("workbook"), QString::number(errorNumberOf([&] { large.saveAs(book); })));
+    out.set(QStringLiteral("bitmap"), QString::number(errorNumberOf([&] { saveBitmap(wide, picture); })));
+    out.set(QStringLiteral("workbook kept"), read(book) == earlierBook);
+    out.set(QStringLiteral("bitmap kept"), read(picture) == earlierPicture);
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    files.removeAll(QStringLiteral("filler"));
+    out.set(QStringLiteral("files"), files.join(u' '));
+}
+
+} // namespace
+
+TEST(AtomicSave, AFullDiskIsToldAsDiskFullAndKeepsTheEarlierFile)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    const QString excel = folder.file(QStringLiteral("excel"));
+    QDir().mkpath(excel);
+    const ChildResult child = runInChild([&](ChildResult& out) {
+        QString why = strevant::test::ownMountNamespace();
+        if (why.isEmpty()) {
+            why = strevant::test::mountTmpfs(excel, 256 * 1024);
+        }
+        if (!why.isEmpty()) {
+            out.skipped = why;
+            return;
+        }
+        saveOverEarlierFiles(out, tpl, excel, [&] {
+            return strevant::test::fillUntilFree(excel + QStringLiteral("/filler"), 4096)
+                ? QString()
+                : QStringLiteral("the small file system cannot be filled");
+        });
+    });
+    if (!child.skipped.isEmpty()) {
+        GTEST_SKIP() << child.skipped.toStdString();
+    }
+    ASSERT_TRUE(child.finished) << child["exception"].toStdString() << child["signal"].toStdString();
+    EXPECT_EQ(child["workbook"], QString::number(vberr::DiskFull));
+    EXPECT_EQ(child["bitmap"], QString::number(vberr::DiskFull));
+    EXPECT_EQ(child["workbook kept"], QStringLiteral("1"));
+    EXPECT_EQ(child["bitmap kept"], QStringLiteral("1"));
+    EXPECT_EQ(child["files"], QStringLiteral("20240101120000.bmp 20240101120000.xlsx"));
+}
+
+TEST(AtomicSave, AWriteFailingOtherwiseKeepsItsNumber)
+{
+    // Files may not grow past 2 KB: writes fail with EFBIG.
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    const QString excel = folder.file(QStringLiteral("excel"));
+    QDir().mkpath(excel);
+    const ChildResult child = runInChild([&](ChildResult& out) {
+        saveOverEarlierFiles(out, tpl, excel, [] {
+            strevant::test::limitFileSize(2048);
+            return QString();
+        });
+    });
+    ASSERT_TRUE(child.finished) << child["exception"].toStdString() << child["signal"].toStdString();
+    EXPECT_EQ(child["workbook"], QString::number(vberr::PathFileAccessError));
+    EXPECT_EQ(child["bitmap"], QString::number(vberr::PathFileAccessError));
+    EXPECT_EQ(child["workbook kept"], QStringLiteral("1"));
+    EXPECT_EQ(child["bitmap kept"], QStringLiteral("1"));
+    EXPECT_EQ(child["files"], QStringLiteral("20240101120000.bmp 20240101120000.xlsx"));
 }
 
 TEST(Workbook, ProgramTemplatesHoldThreeSheetsAndNoMacros)

@@ -12,8 +12,9 @@
 #include "platform/settingsstore.h"
 #include "platform/vberrors.h"
 #include "records/curvefile.h"
-#include "support/permissions.h"
 #include "results/curveresults.h"
+#include "support/childrun.h"
+#include "support/permissions.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -31,7 +33,9 @@ using strevant::platform::ErrorScope;
 using strevant::platform::ProgramFolder;
 using strevant::platform::ScriptedPrompts;
 using strevant::platform::SettingsStore;
+using strevant::test::ChildResult;
 using strevant::test::PermissionsEnforced;
+using strevant::test::runInChild;
 using strevant::test::TempFolder;
 namespace core = strevant::core;
 namespace device = strevant::device;
@@ -88,6 +92,27 @@ protected:
         EXPECT_EQ(batch.qovform1counter, 0);
         EXPECT_EQ(window.Label7, QStringLiteral("0"));
         EXPECT_TRUE(window.calls.isEmpty()) << window.calls.join(u' ').toStdString();
+    }
+
+    // Saves a run of 5000 samples over an earlier file of the same stamp once
+    // `squeeze` has taken the room the file needs, and reports what the save
+    // left.
+    void saveOverAnEarlierFile(ChildResult& out, const std::function<QString()>& squeeze)
+    {
+        const QByteArray earlier("an earlier file of the same stamp");
+        folder.write(QStringLiteral("Data/") + Stamp + QStringLiteral(".DAT"), earlier);
+        run(5000);
+        if (const QString why = squeeze(); !why.isEmpty()) {
+            out.skipped = why;
+            return;
+        }
+        save.menuFileSave_Click();
+        out.set(QStringLiteral("messages"), prompts.messageTexts().join(u'|'));
+        out.set(QStringLiteral("unsaved"), !DataSaved && results.calls.empty() && files.SaveStampList.isEmpty() &&
+                                               batch.qovform1counter == 0);
+        out.set(QStringLiteral("samples"), QString::number(store.SampleCount));
+        out.set(QStringLiteral("files"), dataFiles().join(u' '));
+        out.set(QStringLiteral("earlier kept"), curveOf(Stamp) == earlier);
     }
 
     TempFolder folder;
@@ -296,4 +321,49 @@ TEST_F(SaveTestTest, ReadOnlyFolderLeavesNoPartialFile)
     save.menuFileSave_Click();
     EXPECT_EQ(store.SampleCount, 499);
     EXPECT_EQ(dataFiles(), QStringList{Stamp + QStringLiteral(".DAT")});
+}
+
+TEST_F(SaveTestTest, AFullDiskIsToldAsDiskFullAndKeepsTheRunUnsaved)
+{
+    const ChildResult child = runInChild([&](ChildResult& out) {
+        QString why = strevant::test::ownMountNamespace();
+        if (why.isEmpty()) {
+            why = strevant::test::mountTmpfs(folder.root(), 256 * 1024);
+        }
+        if (!why.isEmpty()) {
+            out.skipped = why;
+            return;
+        }
+        saveOverAnEarlierFile(out, [&] {
+            return strevant::test::fillUntilFree(folder.file(QStringLiteral("filler")), 8192)
+                ? QString()
+                : QStringLiteral("the small file system cannot be filled");
+        });
+    });
+    if (!child.skipped.isEmpty()) {
+        GTEST_SKIP() << child.skipped.toStdString();
+    }
+    ASSERT_TRUE(child.finished) << child["exception"].toStdString() << child["signal"].toStdString();
+    EXPECT_EQ(child["messages"], boxOf(vberr::DiskFull));
+    EXPECT_EQ(child["unsaved"], QStringLiteral("1"));
+    EXPECT_EQ(child["samples"], QStringLiteral("5000"));
+    EXPECT_EQ(child["files"], Stamp + QStringLiteral(".DAT"));
+    EXPECT_EQ(child["earlier kept"], QStringLiteral("1"));
+}
+
+TEST_F(SaveTestTest, AWriteFailingOtherwiseKeepsItsNumber)
+{
+    // Files may not grow past 8 KB: writes fail with EFBIG.
+    const ChildResult child = runInChild([&](ChildResult& out) {
+        saveOverAnEarlierFile(out, [] {
+            strevant::test::limitFileSize(8192);
+            return QString();
+        });
+    });
+    ASSERT_TRUE(child.finished) << child["exception"].toStdString() << child["signal"].toStdString();
+    EXPECT_EQ(child["messages"], boxOf(vberr::DeviceIoError));
+    EXPECT_EQ(child["unsaved"], QStringLiteral("1"));
+    EXPECT_EQ(child["samples"], QStringLiteral("5000"));
+    EXPECT_EQ(child["files"], Stamp + QStringLiteral(".DAT"));
+    EXPECT_EQ(child["earlier kept"], QStringLiteral("1"));
 }
