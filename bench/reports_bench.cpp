@@ -80,7 +80,9 @@ void BM_EasyPrintTenTestsToPdf(benchmark::State& state)
         rep.report().control(QStringLiteral("imgshape")).picture = plot;
         rep.report().control(QStringLiteral("imgBak")).picture = frame;
         platform::showReport(rep.report(), s.presenter);
-        if (!rep.report().writePdf(pdf)) {
+        try {
+            rep.report().writePdf(pdf);
+        } catch (const platform::VbException&) {
             state.SkipWithError("PDF not written");
         }
     }

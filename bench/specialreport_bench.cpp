@@ -86,7 +86,7 @@ void BM_OnePageToPdf(benchmark::State& state)
     const QString pdf = s.dir.filePath(QStringLiteral("vasko.pdf"));
     for (auto _ : state) {
         r.run();
-        benchmark::DoNotOptimize(r.writePdf(pdf));
+        r.writePdf(pdf);
     }
 }
 BENCHMARK(BM_OnePageToPdf)->Unit(benchmark::kMillisecond);

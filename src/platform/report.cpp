@@ -1,6 +1,9 @@
 #include "platform/report.h"
+#include "platform/atomicsave.h"
+#include "platform/filewrite.h"
 #include "platform/programname.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
@@ -365,24 +368,37 @@ QImage Report::renderPage(int index, int dpi) const
     return image;
 }
 
-bool Report::writePdf(const QString& path) const
+void Report::writePdf(const QString& path) const
 {
-    QPdfWriter writer(path);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    writer.setResolution(600);
-    writer.setCreator(QString(ProgramName));
-    writer.setTitle(layout_.name);
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        return false;
-    }
-    for (std::size_t i = 0; i < pages_.size(); ++i) {
-        if (i > 0) {
-            writer.newPage();
+    // Formed in memory and written through a temporary file, so a failed
+    // write keeps an earlier file of the name and tells its cause.
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setResolution(600);
+        writer.setCreator(QString(ProgramName));
+        writer.setTitle(layout_.name);
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            throw VbException(vberr::PathFileAccessError);
         }
-        paintPage(painter, pages_[i]);
+        for (std::size_t i = 0; i < pages_.size(); ++i) {
+            if (i > 0) {
+                writer.newPage();
+            }
+            paintPage(painter, pages_[i]);
+        }
+        if (!painter.end()) {
+            throw VbException(vberr::PathFileAccessError);
+        }
     }
-    return painter.end();
+    saveReplacing(path, [&](const QString& temporary) {
+        const int cause = writeFileContent(temporary, bytes);
+        return cause == 0 ? WriteResult::done() : WriteResult::failed(cause);
+    });
 }
 
 QStringList Report::textDump() const

@@ -189,8 +189,9 @@ public:
     static void paintPage(QPainter& painter, const ReportPage& page);
     // Renders a page to an image at the given resolution (dots per inch).
     QImage renderPage(int index, int dpi) const;
-    // Writes every page into a PDF file; false when it cannot be written.
-    bool writePdf(const QString& path) const;
+    // Writes every page into a PDF file, keeping an earlier file of the name
+    // when it cannot be written. Throws VbException as saveReplacing does.
+    void writePdf(const QString& path) const;
 
     // One line per printed text, for tests: "page N section name text".
     QStringList textDump() const;

@@ -1,5 +1,6 @@
 #include "platform/reportpreview.h"
 
+#include "platform/deferrederror.h"
 #include "platform/prompts.h"
 
 #include <QApplication>
@@ -127,7 +128,8 @@ void ReportPreview::savePdf()
     request.fileName = proposedPdfName();
     const std::optional<QString> path = prompts_.saveFileName(request);
     if (path && !path->isEmpty()) {
-        report_.writePdf(*path);
+        ErrorScope err(prompts_, QStringLiteral("savePdf"));
+        err.attempt([&] { report_.writePdf(*path); });
     }
 }
 

@@ -1086,7 +1086,9 @@ QString pdfText(const platform::Report& report)
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("easy.pdf"));
-    if (!report.writePdf(pdf)) {
+    try {
+        report.writePdf(pdf);
+    } catch (const platform::VbException&) {
         return {};
     }
     QProcess text;

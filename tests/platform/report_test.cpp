@@ -3,7 +3,9 @@
 #include "platform/reportpreview.h"
 #include "support/testenv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -227,7 +229,7 @@ TEST(Report, PdfReadsBackAndPageShowsCellBordersAndPictures)
 
     strevant::test::TempFolder dir;
     const QString pdf = dir.file(QStringLiteral("r.pdf"));
-    ASSERT_TRUE(r.writePdf(pdf));
+    ASSERT_NO_THROW(r.writePdf(pdf));
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(20000));
@@ -361,4 +363,43 @@ TEST(ReportPreview, SavesThePdfWhereTheSaveDialogSays)
     QFile written(pdf);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.read(5).startsWith("%PDF"));
+}
+
+// A PDF that cannot be written is told in the program's error convention and
+// leaves no file behind; an earlier file of the name is replaced.
+TEST(ReportPreview, APdfThatCannotBeWrittenIsTold)
+{
+    Report r(smallLayout());
+    Counting c(r, 2);
+    strevant::test::TempFolder dir;
+    const QString missing = dir.file(QStringLiteral("gone/out.pdf"));
+    const QString folder = dir.file(QStringLiteral("taken.pdf"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString kept = dir.write(QStringLiteral("kept.pdf"), "earlier");
+    ScriptedPrompts prompts;
+    prompts.queueFileName(missing);
+    prompts.queueFileName(folder);
+    prompts.queueFileName(kept);
+    PreviewPresenter presenter(prompts, {}, [&](ReportPreview& preview) {
+        auto* save = preview.findChild<QPushButton*>(QStringLiteral("savePdf"));
+        ASSERT_NE(save, nullptr);
+        save->click();
+        save->click();
+        save->click();
+    });
+    presenter.show(r);
+
+    const auto boxes = prompts.messages();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("savePdf(76) ")));
+    EXPECT_TRUE(boxes[1].text.startsWith(QStringLiteral("savePdf(70) ")));
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.title, QStringLiteral("System Error Info"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    QFile written(kept);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(5).startsWith("%PDF"));
+    EXPECT_EQ(QDir(dir.root()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.pdf")});
 }

@@ -136,7 +136,7 @@ TEST_F(SpecialCommandTest, OnePdfPageAsAReaderSeesIt)
     command.menuFileCustomer_Click();
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("vasko.pdf"));
-    ASSERT_TRUE(rep().writePdf(pdf));
+    ASSERT_NO_THROW(rep().writePdf(pdf));
     QProcess info;
     info.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(info.waitForFinished(20000));
