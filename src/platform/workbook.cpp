@@ -1646,7 +1646,11 @@ void Workbook::saveAs(const QString& path) const
             zip_discard(archive);
             return false;
         }
-        return zip_close(archive) == 0;
+        if (zip_close(archive) != 0) {
+            zip_discard(archive); // a failed close leaves the archive open
+            return false;
+        }
+        return true;
     });
 }
 

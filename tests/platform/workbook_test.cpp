@@ -20,9 +20,16 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace strevant::platform;
 using namespace strevant::platform::xlsx;
@@ -114,6 +121,76 @@ int errorNumberOf(const std::function<void()>& f, QString* description = nullptr
         return e.error().number;
     }
     return 0;
+}
+
+// The descriptors this process has open, the one listing them included.
+int openDescriptors()
+{
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (const dirent* entry = readdir(dir)) {
+            count += entry->d_name[0] != '.';
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+// A size of /proc/self/status in kB ("VmRSS", "VmSize"); -1 when missing.
+long statusKb(const char* key)
+{
+    long kb = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const std::size_t n = std::strlen(key);
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::strncmp(line, key, n) == 0 && line[n] == ':') {
+                kb = std::strtol(line + n + 1, nullptr, 10);
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    return kb;
+}
+
+// Mounts a tmpfs of `size` on `folder` in a mount namespace of this process's
+// own (a forked child's); false with the reason where that is not allowed.
+bool mountSmallDisk(const QString& folder, const char* size, QString& reason)
+{
+    const auto failed = [&](const char* what) {
+        reason = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    };
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWNS) != 0) {
+        // Not allowed to mount here: a user namespace of its own.
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            return failed("unshare");
+        }
+        const auto put = [](const char* file, const std::string& text) {
+            const int fd = open(file, O_WRONLY);
+            const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            if (fd >= 0) {
+                close(fd);
+            }
+            return ok;
+        };
+        put("/proc/self/setgroups", "deny");
+        if (!put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1")
+            || !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
+            return failed("user namespace map");
+        }
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return failed("mount --make-rprivate /");
+    }
+    if (mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, (std::string("size=") + size).c_str())
+        != 0) {
+        return failed("mount tmpfs");
+    }
+    return true;
 }
 
 } // namespace
@@ -582,6 +659,148 @@ TEST(Workbook, SavesReplaceWholeOrNotAtAll)
     EXPECT_EQ(QImage(folder.file(QStringLiteral("excel/20240101120000.bmp"))).size(), QSize(4, 3));
     EXPECT_EQ(errorNumberOf([&] { saveBitmap(image, folder.file(QStringLiteral("missing/x.bmp"))); }),
               vberr::PathNotFound);
+}
+
+// Saves that fail, 400 times each: every one throws, keeps the earlier file,
+// leaves no stray file, and releases what it held. Each case runs in a forked
+// child, which counts its open descriptors and resident memory after the first
+// ten failures and again after the 400.
+TEST(Workbook, FailedSavesReleaseWhatTheyHold)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    const QString overrun = folder.file(QStringLiteral("overrun.xlsx"));
+    // A part never read whose stored data runs past the end of the file: the
+    // copy fails as the archive is written.
+    craftWorkbook(tpl, overrun, QStringLiteral("xl/theme/theme1.xml"), QStringLiteral("overrun"));
+    const QByteArray oldFile = folder.read(QStringLiteral("template.xlsx"));
+    const auto writeOld = [&](const QString& target) {
+        QFile f(target);
+        return f.open(QIODevice::WriteOnly) && f.write(oldFile) == oldFile.size();
+    };
+    struct Case {
+        const char* label;
+        QString workbook;
+        // Readies the target's folder once the workbook is open; false skips
+        // the case, with the reason.
+        std::function<bool(const QString& target, QString& reason)> prepare;
+        int number; // of every failure; 0: not checked
+    };
+    const Case cases[] = {
+        {"stored part overruns the file", overrun, [&](const QString& target, QString&) { return writeOld(target); },
+         vberr::PathFileAccessError},
+        {"folder gone between open and save", tpl,
+         [](const QString& target, QString&) { return QDir(QFileInfo(target).path()).removeRecursively(); },
+         vberr::PathNotFound},
+        {"disk full (64 KB tmpfs)", tpl,
+         [&](const QString& target, QString& reason) {
+             if (!mountSmallDisk(QFileInfo(target).path(), "64k", reason)) {
+                 return false;
+             }
+             if (!writeOld(target)) {
+                 reason = QStringLiteral("no room for the earlier file");
+                 return false;
+             }
+             // The rest of the disk is taken.
+             const int fd = open(QFile::encodeName(QFileInfo(target).path() + QStringLiteral("/filler")).constData(),
+                                 O_WRONLY | O_CREAT, 0600);
+             char block[4096] = {};
+             while (fd >= 0 && write(fd, block, sizeof block) > 0) {
+             }
+             close(fd);
+             return true;
+         },
+         0}, // the number is the cause's
+    };
+    enum Outcome { Passed, Saved, OtherNumber, DescriptorsKept, MemoryKept, EarlierFileLost, StrayFiles, Skipped = 77 };
+    constexpr long kRssSlackKb = 256;
+    QStringList skipped;
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString dir = folder.file(QStringLiteral("case%1").arg(++row));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString target = dir + QStringLiteral("/out.xlsx");
+        const QString reasonFile = folder.file(QStringLiteral("reason%1.txt").arg(row));
+        const ChildRun run = runBounded([&] {
+            Workbook wb = Workbook::open(c.workbook);
+            wb.sheet(QStringLiteral("Sheet1")).setNumber(2, 1, 1.0);
+            QString reason;
+            if (!c.prepare(target, reason)) {
+                QFile f(reasonFile);
+                f.open(QIODevice::WriteOnly);
+                f.write(reason.toUtf8());
+                return int(Skipped);
+            }
+            QFile old(target);
+            const QByteArray earlier = old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray("<none>");
+            old.close();
+            const QStringList present = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+            const auto save = [&] {
+                try {
+                    wb.saveAs(target);
+                } catch (const VbException& e) {
+                    return e.error().number;
+                }
+                return 0;
+            };
+            const int number = save();
+            bool allFailed = number != 0;
+            bool sameNumber = true;
+            // The first few settle what stays allocated for good.
+            for (int i = 0; i < 9; ++i) {
+                sameNumber = sameNumber && save() == number;
+                openDescriptors();
+                statusKb("VmRSS");
+            }
+            const int descriptors = openDescriptors();
+            const long rss = statusKb("VmRSS");
+            for (int i = 0; i < 400; ++i) {
+                const int n = save();
+                allFailed = allFailed && n != 0;
+                sameNumber = sameNumber && n == number;
+            }
+            const int descriptorsAfter = openDescriptors();
+            const long rssAfter = statusKb("VmRSS");
+            std::printf("    %-34s error %2d  descriptors %3d -> %3d  VmRSS %6ld -> %6ld kB\n", c.label, number,
+                        descriptors, descriptorsAfter, rss, rssAfter);
+            QFile after(target);
+            const QByteArray now = after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray("<none>");
+            if (!allFailed) {
+                return int(Saved);
+            }
+            if (!sameNumber || (c.number != 0 && number != c.number)) {
+                return int(OtherNumber);
+            }
+            if (descriptorsAfter > descriptors) {
+                return int(DescriptorsKept);
+            }
+            if (rss < 0 || rssAfter - rss > kRssSlackKb) {
+                return int(MemoryKept);
+            }
+            if (now != earlier) {
+                return int(EarlierFileLost);
+            }
+            if (QDir(dir).entryList(QDir::Files | QDir::Hidden) != present) {
+                return int(StrayFiles);
+            }
+            return int(Passed);
+        });
+        ASSERT_TRUE(run.exited) << "signal " << run.signal;
+        if (run.code == Skipped) {
+            QFile f(reasonFile);
+            f.open(QIODevice::ReadOnly);
+            const QString reason = QString::fromUtf8(f.readAll());
+            std::printf("    %-34s skipped: %s\n", c.label, qPrintable(reason));
+            skipped << QStringLiteral("%1: %2").arg(QLatin1String(c.label), reason);
+            continue;
+        }
+        EXPECT_EQ(run.code, Passed) << "1 saved, 2 other number, 3 descriptors kept, 4 memory kept, "
+                                       "5 earlier file lost, 6 stray files";
+    }
+    if (!skipped.isEmpty()) {
+        GTEST_SKIP() << qPrintable(skipped.join(QStringLiteral("; ")));
+    }
 }
 
 TEST(AtomicSave, SavedFilesGetTheOperatorsModeAndLeftoversGo)
