@@ -16,6 +16,7 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 #include <zip.h>
 
 #include <charconv>
@@ -437,6 +438,107 @@ TEST(Workbook, TemplatePartsSurviveAndFormulasRecalculateOnLoad)
     }
     const QByteArray fill = zipEntry(out, "xl/styles.xml");
     EXPECT_NE(fill.indexOf("FFFF00"), -1);
+}
+
+// Template sheets whose rows or cells are out of order or repeated: every
+// write of A2:C3 lands, the cells the sheet held stay (of a repeated cell the
+// later one), and the saved sheet has its rows and cells once each, ascending.
+TEST(Workbook, DisorderedSheetsAreSavedInOrderWithEveryWrite)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    struct Kept {
+        int row;
+        int column;
+        double number;
+    };
+    struct Case {
+        const char* label;
+        const char* sheetData;
+        std::vector<Kept> kept;
+    };
+    const Case cases[] = {
+        {"in order",
+         R"(<row r="1"><c r="E1"><v>1</v></c></row><row r="2"><c r="A2"><v>0</v></c><c r="E2"><v>2</v></c></row>)"
+         R"(<row r="5"><c r="E5"><v>5</v></c></row>)",
+         {{1, 5, 1}, {2, 5, 2}, {5, 5, 5}}},
+        {"a repeated row",
+         R"(<row r="2" ht="20" customHeight="1"><c r="A2"><v>0</v></c><c r="E2"><v>2</v></c></row>)"
+         R"(<row r="3"><c r="E3"><v>3</v></c></row><row r="2"><c r="C2"><v>0</v></c><c r="F2"><v>6</v></c></row>)",
+         {{2, 5, 2}, {3, 5, 3}, {2, 6, 6}}},
+        {"rows descending",
+         R"(<row r="5"><c r="E5"><v>5</v></c></row><row r="2"><c r="E2"><v>2</v></c></row>)"
+         R"(<row><c r="E3"><v>3</v></c></row>)", // unnumbered: follows row 2
+         {{5, 5, 5}, {2, 5, 2}, {3, 5, 3}}},
+        {"cells descending",
+         R"(<row r="2"><c r="E2"><v>2</v></c><c r="C2"><v>0</v></c><c r="A2"><v>0</v></c></row>)"
+         R"(<row r="3"><c r="F3"><v>6</v></c><c r="E3"><v>3</v></c></row>)",
+         {{2, 5, 2}, {3, 5, 3}, {3, 6, 6}}},
+        {"a repeated cell",
+         R"(<row r="2"><c r="E2"><v>1</v></c><c r="A2"><v>0</v></c><c r="E2"><v>2</v></c></row>)"
+         R"(<row r="3"><c r="D3"><v>0</v></c><c><v>3</v></c><c r="B3"><v>0</v></c></row>)",
+         {{2, 5, 2}, {3, 4, 0}, {3, 5, 3}}},
+    };
+    const auto written = [](int row, int column) { return row * 10.0 + column; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString crafted = folder.file(QStringLiteral("crafted.xlsx"));
+        const QString out = folder.file(QStringLiteral("out.xlsx"));
+        craftWorkbook(tpl, crafted, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("sheet"),
+                      QString::fromUtf8(c.sheetData));
+        {
+            Workbook wb = Workbook::open(crafted);
+            Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+            for (const Kept& k : c.kept) {
+                EXPECT_EQ(ws.value(k.row, k.column).number, k.number) << "R" << k.row << "C" << k.column;
+            }
+            for (int r = 2; r <= 3; ++r) {
+                for (int col = 1; col <= 3; ++col) {
+                    ws.setNumber(r, col, written(r, col));
+                }
+            }
+            wb.saveAs(out);
+        }
+        std::vector<Kept> expected = c.kept;
+        for (int r = 2; r <= 3; ++r) {
+            for (int col = 1; col <= 3; ++col) {
+                expected.push_back({r, col, written(r, col)});
+            }
+        }
+        Worksheet back = Workbook::open(out).sheet(QStringLiteral("Sheet1"));
+        const QJsonObject book = readWorkbook(out);
+        for (const Kept& k : expected) {
+            const QString ref = QStringLiteral("%1%2").arg(QChar(u'A' + k.column - 1)).arg(k.row);
+            EXPECT_EQ(back.value(k.row, k.column).number, k.number) << ref.toStdString();
+            EXPECT_EQ(fromRepr(cellOf(book, "Sheet1", ref.toLatin1().constData())["v"].toArray()[1]), k.number)
+                << ref.toStdString();
+        }
+        if (std::string(c.label) == "a repeated row") {
+            EXPECT_EQ(back.rowHeight(2), 20);
+        }
+
+        // Rows and cells once each and ascending, every cell in its row.
+        const QByteArray xml = zipEntry(out, "xl/worksheets/sheet1.xml");
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(xml.constData(), static_cast<std::size_t>(xml.size())));
+        int previousRow = 0;
+        std::size_t cells = 0;
+        for (pugi::xml_node row : doc.document_element().child("sheetData").children()) {
+            EXPECT_STREQ(row.name(), "row");
+            const int r = row.attribute("r").as_int();
+            EXPECT_GT(r, previousRow);
+            previousRow = r;
+            int previousColumn = 0;
+            for (pugi::xml_node cell : row.children("c")) {
+                const Range at = Range::parse(QString::fromLatin1(cell.attribute("r").value()));
+                EXPECT_EQ(at.firstRow, r) << cell.attribute("r").value();
+                EXPECT_GT(at.firstColumn, previousColumn) << cell.attribute("r").value();
+                previousColumn = at.firstColumn;
+                ++cells;
+            }
+        }
+        EXPECT_EQ(cells, expected.size());
+    }
 }
 
 TEST(Workbook, OpeningFailuresSurfaceAtTheFirstCellOperation)
