@@ -1086,9 +1086,18 @@ std::shared_ptr<Book> readBook(const QString& path, VbError& failure)
         failure = notWorkbook;
         return nullptr;
     }
-    book->file = file.read(kMaxArchiveBytes + 1);
-    if (book->file.size() > kMaxArchiveBytes) {
+    // The file is read at its size: nothing beyond the bound is reserved, and
+    // what is read holds no spare room. A file that does not end there (it
+    // changed while read, or its size is not its length) is not taken.
+    const qint64 size = file.size();
+    if (size > kMaxArchiveBytes) {
         failure = {vberr::OutOfMemory, vbErrorDescription(vberr::OutOfMemory) + QStringLiteral(": ") + native};
+        return nullptr;
+    }
+    book->file = QByteArray(size, Qt::Uninitialized);
+    char beyond = 0;
+    if (file.read(book->file.data(), size) != size || file.read(&beyond, 1) != 0) {
+        failure = notWorkbook;
         return nullptr;
     }
     zip_error_t error;

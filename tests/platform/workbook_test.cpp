@@ -39,6 +39,7 @@ using strevant::test::craftWorkbook;
 using strevant::test::readWorkbook;
 using strevant::test::runBounded;
 using strevant::test::LocaleGuard;
+using strevant::test::OneGigabyte;
 using strevant::test::runPython;
 using strevant::test::TempFolder;
 
@@ -569,6 +570,69 @@ TEST(Workbook, OpeningFailuresSurfaceAtTheFirstCellOperation)
         EXPECT_EQ(errorNumberOf([&] { ws.value(1, 1); }), c.number);
     }
     EXPECT_EQ(errorNumberOf([&] { Worksheet().value(1, 1); }), vberr::ObjectVariableNotSet);
+}
+
+// An open holds the file as it is, not room for the largest file allowed:
+// twenty workbooks open at once take about their own size of address space.
+TEST(Workbook, OpenWorkbooksHoldTheirFileNotTheBound)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    const qint64 size = QFileInfo(tpl).size();
+    // Room for the bound of each (64 MB) would take 1.3 GB.
+    const ChildRun run = runBounded(
+        [&] {
+            Workbook::open(tpl).sheet(QStringLiteral("Sheet1")).value(1, 3); // settles what stays for good
+            const long before = statusKb("VmSize");
+            std::vector<Workbook> books;
+            for (int i = 0; i < 20; ++i) {
+                books.push_back(Workbook::open(tpl));
+                if (books.back().sheet(QStringLiteral("Sheet1")).value(1, 3).number != 1.0) {
+                    return 1;
+                }
+            }
+            const long after = statusKb("VmSize");
+            std::printf("    20 workbooks of %lld bytes open: VmSize %ld -> %ld kB\n", static_cast<long long>(size),
+                        before, after);
+            return before > 0 && after - before < 20 * 4 * 1024 ? 0 : 2;
+        },
+        4 * OneGigabyte);
+    ASSERT_TRUE(run.exited) << "signal " << run.signal;
+    EXPECT_EQ(run.code, 0) << "1 a workbook did not read, 2 the address space grew by more than 80 MB";
+
+    // Files the open refuses, each in a child under the usual bounds.
+    const auto sized = [&](const char* name, qint64 bytes) {
+        QFile f(folder.file(QLatin1String(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(bytes));
+        return f.fileName();
+    };
+    const QString fifo = folder.file(QStringLiteral("pipe.xlsx"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        const char* label;
+        QString path;
+        int number;
+    };
+    const Case cases[] = {
+        {"one byte beyond 64 MB", sized("beyond.xlsx", (qint64(64) << 20) + 1), vberr::OutOfMemory},
+        {"64 MB of zeros", sized("bound.xlsx", qint64(64) << 20), vberr::PathFileAccessError},
+        {"longer than its size", QStringLiteral("/proc/self/status"), vberr::PathFileAccessError},
+        {"a device", QStringLiteral("/dev/zero"), vberr::FileNotFound},
+        {"a pipe", fifo, vberr::FileNotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ChildRun refused = runBounded([&] {
+            try {
+                Workbook::open(c.path).sheet(QStringLiteral("Sheet1")).value(1, 1);
+            } catch (const VbException& e) {
+                return e.error().number;
+            }
+            return 0;
+        }, OneGigabyte, 10);
+        ASSERT_TRUE(refused.exited) << "signal " << refused.signal;
+        EXPECT_EQ(refused.code, c.number);
+    }
 }
 
 // Workbook files that try to exhaust the reader. Each opens in a child process
