@@ -379,6 +379,9 @@ struct Sheet {
     bool changed = false;
 
     void load(const QByteArray& data);
+    // A node just inserted; throws 7 when pugixml made none (out of memory,
+    // or the node to insert before is elsewhere), so no write goes astray.
+    pugi::xml_node made(pugi::xml_node node) const;
     Row& row(int r, bool create);
     pugi::xml_node cell(int r, int c, bool create);
     void loadColumns();
@@ -603,18 +606,34 @@ void Sheet::load(const QByteArray& data)
     }
     root = doc.document_element();
     sheetData = ensureChild(root, "sheetData", kSheetOrder);
-    // Row and cell numbers beyond the sheet make the workbook malformed.
+    // Row and cell numbers beyond the sheet make the workbook malformed. Rows
+    // and cells out of order or repeated are put in order: a repeated row is
+    // merged into its first element, its attributes winning, and of a repeated
+    // cell the later one is kept.
+    bool ordered = true;
+    std::vector<pugi::xml_node> dropped; // repeated rows, replaced cells
+    int previousRow = 0;
     for (pugi::xml_node r = sheetData.first_child(); r; r = r.next_sibling()) {
         if (r.type() != pugi::node_element || localName(r.name()) != "row") {
             continue;
         }
         const pugi::xml_attribute numbered = r.attribute("r");
-        const int rowNumber = numbered ? rowNumberOf(numbered.value()) : rows.empty() ? 1 : rows.rbegin()->first + 1;
+        const int rowNumber = numbered ? rowNumberOf(numbered.value()) : previousRow + 1;
         if (rowNumber < 1 || rowNumber > Range::kMaxRows) {
             book->failDamaged();
         }
-        Row& entry = rows[rowNumber];
-        entry.node = r;
+        ordered = ordered && rowNumber > previousRow;
+        previousRow = rowNumber;
+        const auto [at, first] = rows.try_emplace(rowNumber);
+        Row& entry = at->second;
+        if (first) {
+            entry.node = r;
+        } else {
+            for (pugi::xml_attribute a = r.first_attribute(); a; a = a.next_attribute()) {
+                setAttr(entry.node, a.name(), a.value());
+            }
+            dropped.push_back(r);
+        }
         int next = 1;
         for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element || localName(c.name()) != "c") {
@@ -632,10 +651,49 @@ void Sheet::load(const QByteArray& data)
             } else {
                 setAttr(c, "r", cellRef(rowNumber, cc));
             }
-            entry.cells[cc] = c;
+            ordered = ordered && cc >= next;
+            if (const auto [cell, fresh] = entry.cells.try_emplace(cc, c); !fresh) {
+                dropped.push_back(cell->second);
+                cell->second = c;
+            }
             next = cc + 1;
         }
     }
+    if (ordered) {
+        return;
+    }
+    // Each row's cells go ahead of anything else it holds.
+    for (auto& [rowNumber, entry] : rows) {
+        sheetData.append_move(entry.node);
+        setAttr(entry.node, "r", std::to_string(rowNumber));
+        pugi::xml_node rest;
+        for (pugi::xml_node child = entry.node.first_child(); child && !rest; child = child.next_sibling()) {
+            if (child.type() == pugi::node_element && localName(child.name()) != "c") {
+                rest = child;
+            }
+        }
+        for (auto& [column, cell] : entry.cells) {
+            if (rest) {
+                entry.node.insert_move_before(cell, rest);
+            } else {
+                entry.node.append_move(cell);
+            }
+        }
+        entry.node.remove_attribute("spans");
+    }
+    // A replaced cell may lie in a repeated row: the later ones go first.
+    for (auto it = dropped.rbegin(); it != dropped.rend(); ++it) {
+        it->parent().remove_child(*it);
+    }
+    changed = true;
+}
+
+pugi::xml_node Sheet::made(pugi::xml_node node) const
+{
+    if (!node) {
+        fail(vberr::OutOfMemory, QString::fromStdString(path));
+    }
+    return node;
 }
 
 Row& Sheet::row(int r, bool create)
@@ -649,8 +707,8 @@ Row& Sheet::row(int r, bool create)
         none = {};
         return none;
     }
-    pugi::xml_node node = it == rows.end() ? sheetData.append_child("row")
-                                            : sheetData.insert_child_before("row", it->second.node);
+    pugi::xml_node node = made(it == rows.end() ? sheetData.append_child("row")
+                                                 : sheetData.insert_child_before("row", it->second.node));
     node.append_attribute("r").set_value(r);
     Row& entry = rows.emplace_hint(it, r, Row{})->second;
     entry.node = node;
@@ -768,8 +826,8 @@ pugi::xml_node Sheet::cell(int r, int c, bool create)
     if (!create) {
         return {};
     }
-    pugi::xml_node node = it == entry.cells.end() ? entry.node.append_child("c")
-                                                  : entry.node.insert_child_before("c", it->second);
+    pugi::xml_node node = made(it == entry.cells.end() ? entry.node.append_child("c")
+                                                       : entry.node.insert_child_before("c", it->second));
     node.append_attribute("r").set_value(cellRef(r, c).c_str());
     if (const int style = newCellStyle(entry, c); style != 0) {
         node.append_attribute("s").set_value(style);
@@ -1028,9 +1086,18 @@ std::shared_ptr<Book> readBook(const QString& path, VbError& failure)
         failure = notWorkbook;
         return nullptr;
     }
-    book->file = file.read(kMaxArchiveBytes + 1);
-    if (book->file.size() > kMaxArchiveBytes) {
+    // The file is read at its size: nothing beyond the bound is reserved, and
+    // what is read holds no spare room. A file that does not end there (it
+    // changed while read, or its size is not its length) is not taken.
+    const qint64 size = file.size();
+    if (size > kMaxArchiveBytes) {
         failure = {vberr::OutOfMemory, vbErrorDescription(vberr::OutOfMemory) + QStringLiteral(": ") + native};
+        return nullptr;
+    }
+    book->file = QByteArray(size, Qt::Uninitialized);
+    char beyond = 0;
+    if (file.read(book->file.data(), size) != size || file.read(&beyond, 1) != 0) {
+        failure = notWorkbook;
         return nullptr;
     }
     zip_error_t error;
@@ -1647,10 +1714,13 @@ void Workbook::saveAs(const QString& path) const
             return WriteResult::failed();
         }
         if (zip_close(archive) != 0) {
-            // A failure of the system carries its cause, a full disk among them.
+            // A failure of the system carries its cause, a full disk among
+            // them; a failed close leaves the archive open.
             const zip_error_t* failure = zip_get_error(archive);
-            return WriteResult::failed(zip_error_system_type(failure) == ZIP_ET_SYS ? zip_error_code_system(failure)
-                                                                                     : 0);
+            const WriteResult failed = WriteResult::failed(
+                zip_error_system_type(failure) == ZIP_ET_SYS ? zip_error_code_system(failure) : 0);
+            zip_discard(archive);
+            return failed;
         }
         return WriteResult::done();
     });

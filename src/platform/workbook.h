@@ -9,6 +9,8 @@
 // sheet's first cell operation, the way the program reports a template that
 // did not open. A file or part beyond the reader's bounds fails that way with
 // 7; rows and cells numbered beyond the sheet make it not a workbook (75).
+// Rows and cells out of order or repeated are put in order when the sheet is
+// taken, repeated rows merged; of a repeated cell the later one counts.
 // Every failing operation throws VbException.
 
 #include "platform/vberrors.h"

@@ -17,23 +17,33 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 #include <zip.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace strevant::platform;
 using namespace strevant::platform::xlsx;
 using strevant::test::ChildResult;
 using strevant::test::ChildRun;
 using strevant::test::craftWorkbook;
+using strevant::test::fillUntilFree;
+using strevant::test::mountTmpfs;
+using strevant::test::ownMountNamespace;
 using strevant::test::readWorkbook;
 using strevant::test::runBounded;
 using strevant::test::runInChild;
 using strevant::test::LocaleGuard;
+using strevant::test::OneGigabyte;
 using strevant::test::runPython;
 using strevant::test::TempFolder;
 
@@ -117,6 +127,37 @@ int errorNumberOf(const std::function<void()>& f, QString* description = nullptr
         return e.error().number;
     }
     return 0;
+}
+
+// The descriptors this process has open, the one listing them included.
+int openDescriptors()
+{
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (const dirent* entry = readdir(dir)) {
+            count += entry->d_name[0] != '.';
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+// A size of /proc/self/status in kB ("VmRSS", "VmSize"); -1 when missing.
+long statusKb(const char* key)
+{
+    long kb = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const std::size_t n = std::strlen(key);
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::strncmp(line, key, n) == 0 && line[n] == ':') {
+                kb = std::strtol(line + n + 1, nullptr, 10);
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    return kb;
 }
 
 } // namespace
@@ -365,6 +406,107 @@ TEST(Workbook, TemplatePartsSurviveAndFormulasRecalculateOnLoad)
     EXPECT_NE(fill.indexOf("FFFF00"), -1);
 }
 
+// Template sheets whose rows or cells are out of order or repeated: every
+// write of A2:C3 lands, the cells the sheet held stay (of a repeated cell the
+// later one), and the saved sheet has its rows and cells once each, ascending.
+TEST(Workbook, DisorderedSheetsAreSavedInOrderWithEveryWrite)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    struct Kept {
+        int row;
+        int column;
+        double number;
+    };
+    struct Case {
+        const char* label;
+        const char* sheetData;
+        std::vector<Kept> kept;
+    };
+    const Case cases[] = {
+        {"in order",
+         R"(<row r="1"><c r="E1"><v>1</v></c></row><row r="2"><c r="A2"><v>0</v></c><c r="E2"><v>2</v></c></row>)"
+         R"(<row r="5"><c r="E5"><v>5</v></c></row>)",
+         {{1, 5, 1}, {2, 5, 2}, {5, 5, 5}}},
+        {"a repeated row",
+         R"(<row r="2" ht="20" customHeight="1"><c r="A2"><v>0</v></c><c r="E2"><v>2</v></c></row>)"
+         R"(<row r="3"><c r="E3"><v>3</v></c></row><row r="2"><c r="C2"><v>0</v></c><c r="F2"><v>6</v></c></row>)",
+         {{2, 5, 2}, {3, 5, 3}, {2, 6, 6}}},
+        {"rows descending",
+         R"(<row r="5"><c r="E5"><v>5</v></c></row><row r="2"><c r="E2"><v>2</v></c></row>)"
+         R"(<row><c r="E3"><v>3</v></c></row>)", // unnumbered: follows row 2
+         {{5, 5, 5}, {2, 5, 2}, {3, 5, 3}}},
+        {"cells descending",
+         R"(<row r="2"><c r="E2"><v>2</v></c><c r="C2"><v>0</v></c><c r="A2"><v>0</v></c></row>)"
+         R"(<row r="3"><c r="F3"><v>6</v></c><c r="E3"><v>3</v></c></row>)",
+         {{2, 5, 2}, {3, 5, 3}, {3, 6, 6}}},
+        {"a repeated cell",
+         R"(<row r="2"><c r="E2"><v>1</v></c><c r="A2"><v>0</v></c><c r="E2"><v>2</v></c></row>)"
+         R"(<row r="3"><c r="D3"><v>0</v></c><c><v>3</v></c><c r="B3"><v>0</v></c></row>)",
+         {{2, 5, 2}, {3, 4, 0}, {3, 5, 3}}},
+    };
+    const auto written = [](int row, int column) { return row * 10.0 + column; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString crafted = folder.file(QStringLiteral("crafted.xlsx"));
+        const QString out = folder.file(QStringLiteral("out.xlsx"));
+        craftWorkbook(tpl, crafted, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("sheet"),
+                      QString::fromUtf8(c.sheetData));
+        {
+            Workbook wb = Workbook::open(crafted);
+            Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+            for (const Kept& k : c.kept) {
+                EXPECT_EQ(ws.value(k.row, k.column).number, k.number) << "R" << k.row << "C" << k.column;
+            }
+            for (int r = 2; r <= 3; ++r) {
+                for (int col = 1; col <= 3; ++col) {
+                    ws.setNumber(r, col, written(r, col));
+                }
+            }
+            wb.saveAs(out);
+        }
+        std::vector<Kept> expected = c.kept;
+        for (int r = 2; r <= 3; ++r) {
+            for (int col = 1; col <= 3; ++col) {
+                expected.push_back({r, col, written(r, col)});
+            }
+        }
+        Worksheet back = Workbook::open(out).sheet(QStringLiteral("Sheet1"));
+        const QJsonObject book = readWorkbook(out);
+        for (const Kept& k : expected) {
+            const QString ref = QStringLiteral("%1%2").arg(QChar(u'A' + k.column - 1)).arg(k.row);
+            EXPECT_EQ(back.value(k.row, k.column).number, k.number) << ref.toStdString();
+            EXPECT_EQ(fromRepr(cellOf(book, "Sheet1", ref.toLatin1().constData())["v"].toArray()[1]), k.number)
+                << ref.toStdString();
+        }
+        if (std::string(c.label) == "a repeated row") {
+            EXPECT_EQ(back.rowHeight(2), 20);
+        }
+
+        // Rows and cells once each and ascending, every cell in its row.
+        const QByteArray xml = zipEntry(out, "xl/worksheets/sheet1.xml");
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(xml.constData(), static_cast<std::size_t>(xml.size())));
+        int previousRow = 0;
+        std::size_t cells = 0;
+        for (pugi::xml_node row : doc.document_element().child("sheetData").children()) {
+            EXPECT_STREQ(row.name(), "row");
+            const int r = row.attribute("r").as_int();
+            EXPECT_GT(r, previousRow);
+            previousRow = r;
+            int previousColumn = 0;
+            for (pugi::xml_node cell : row.children("c")) {
+                const Range at = Range::parse(QString::fromLatin1(cell.attribute("r").value()));
+                EXPECT_EQ(at.firstRow, r) << cell.attribute("r").value();
+                EXPECT_GT(at.firstColumn, previousColumn) << cell.attribute("r").value();
+                previousColumn = at.firstColumn;
+                ++cells;
+            }
+        }
+        EXPECT_EQ(cells, expected.size());
+    }
+}
+
 TEST(Workbook, OpeningFailuresSurfaceAtTheFirstCellOperation)
 {
     TempFolder folder;
@@ -393,6 +535,69 @@ TEST(Workbook, OpeningFailuresSurfaceAtTheFirstCellOperation)
         EXPECT_EQ(errorNumberOf([&] { ws.value(1, 1); }), c.number);
     }
     EXPECT_EQ(errorNumberOf([&] { Worksheet().value(1, 1); }), vberr::ObjectVariableNotSet);
+}
+
+// An open holds the file as it is, not room for the largest file allowed:
+// twenty workbooks open at once take about their own size of address space.
+TEST(Workbook, OpenWorkbooksHoldTheirFileNotTheBound)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    const qint64 size = QFileInfo(tpl).size();
+    // Room for the bound of each (64 MB) would take 1.3 GB.
+    const ChildRun run = runBounded(
+        [&] {
+            Workbook::open(tpl).sheet(QStringLiteral("Sheet1")).value(1, 3); // settles what stays for good
+            const long before = statusKb("VmSize");
+            std::vector<Workbook> books;
+            for (int i = 0; i < 20; ++i) {
+                books.push_back(Workbook::open(tpl));
+                if (books.back().sheet(QStringLiteral("Sheet1")).value(1, 3).number != 1.0) {
+                    return 1;
+                }
+            }
+            const long after = statusKb("VmSize");
+            std::printf("    20 workbooks of %lld bytes open: VmSize %ld -> %ld kB\n", static_cast<long long>(size),
+                        before, after);
+            return before > 0 && after - before < 20 * 4 * 1024 ? 0 : 2;
+        },
+        4 * OneGigabyte);
+    ASSERT_TRUE(run.exited) << "signal " << run.signal;
+    EXPECT_EQ(run.code, 0) << "1 a workbook did not read, 2 the address space grew by more than 80 MB";
+
+    // Files the open refuses, each in a child under the usual bounds.
+    const auto sized = [&](const char* name, qint64 bytes) {
+        QFile f(folder.file(QLatin1String(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(bytes));
+        return f.fileName();
+    };
+    const QString fifo = folder.file(QStringLiteral("pipe.xlsx"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        const char* label;
+        QString path;
+        int number;
+    };
+    const Case cases[] = {
+        {"one byte beyond 64 MB", sized("beyond.xlsx", (qint64(64) << 20) + 1), vberr::OutOfMemory},
+        {"64 MB of zeros", sized("bound.xlsx", qint64(64) << 20), vberr::PathFileAccessError},
+        {"longer than its size", QStringLiteral("/proc/self/status"), vberr::PathFileAccessError},
+        {"a device", QStringLiteral("/dev/zero"), vberr::FileNotFound},
+        {"a pipe", fifo, vberr::FileNotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ChildRun refused = runBounded([&] {
+            try {
+                Workbook::open(c.path).sheet(QStringLiteral("Sheet1")).value(1, 1);
+            } catch (const VbException& e) {
+                return e.error().number;
+            }
+            return 0;
+        }, OneGigabyte, 10);
+        ASSERT_TRUE(refused.exited) << "signal " << refused.signal;
+        EXPECT_EQ(refused.code, c.number);
+    }
 }
 
 // Workbook files that try to exhaust the reader. Each opens in a child process
@@ -585,6 +790,148 @@ TEST(Workbook, SavesReplaceWholeOrNotAtAll)
     EXPECT_EQ(QImage(folder.file(QStringLiteral("excel/20240101120000.bmp"))).size(), QSize(4, 3));
     EXPECT_EQ(errorNumberOf([&] { saveBitmap(image, folder.file(QStringLiteral("missing/x.bmp"))); }),
               vberr::PathNotFound);
+}
+
+// Saves that fail, 400 times each: every one throws, keeps the earlier file,
+// leaves no stray file, and releases what it held. Each case runs in a forked
+// child, which counts its open descriptors and resident memory after the first
+// ten failures and again after the 400.
+TEST(Workbook, FailedSavesReleaseWhatTheyHold)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    const QString overrun = folder.file(QStringLiteral("overrun.xlsx"));
+    // A part never read whose stored data runs past the end of the file: the
+    // copy fails as the archive is written.
+    craftWorkbook(tpl, overrun, QStringLiteral("xl/theme/theme1.xml"), QStringLiteral("overrun"));
+    const QByteArray oldFile = folder.read(QStringLiteral("template.xlsx"));
+    const auto writeOld = [&](const QString& target) {
+        QFile f(target);
+        return f.open(QIODevice::WriteOnly) && f.write(oldFile) == oldFile.size();
+    };
+    struct Case {
+        const char* label;
+        QString workbook;
+        // Readies the target's folder once the workbook is open; false skips
+        // the case, with the reason.
+        std::function<bool(const QString& target, QString& reason)> prepare;
+        int number; // of every failure; 0: not checked
+    };
+    const Case cases[] = {
+        {"stored part overruns the file", overrun, [&](const QString& target, QString&) { return writeOld(target); },
+         vberr::PathFileAccessError},
+        {"folder gone between open and save", tpl,
+         [](const QString& target, QString&) { return QDir(QFileInfo(target).path()).removeRecursively(); },
+         vberr::PathNotFound},
+        {"disk full (64 KB tmpfs)", tpl,
+         [&](const QString& target, QString& reason) {
+             const QString path = QFileInfo(target).path();
+             reason = ownMountNamespace();
+             if (reason.isEmpty()) {
+                 reason = mountTmpfs(path, 64 * 1024);
+             }
+             if (!reason.isEmpty()) {
+                 return false;
+             }
+             if (!writeOld(target)) {
+                 reason = QStringLiteral("no room for the earlier file");
+                 return false;
+             }
+             // The rest of the disk is taken.
+             fillUntilFree(path + QStringLiteral("/filler"), 0);
+             return true;
+         },
+         vberr::DiskFull},
+    };
+    enum Outcome { Passed, Saved, OtherNumber, DescriptorsKept, MemoryKept, EarlierFileLost, StrayFiles, Skipped = 77 };
+    constexpr long kRssSlackKb = 256;
+    QStringList skipped;
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString dir = folder.file(QStringLiteral("case%1").arg(++row));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString target = dir + QStringLiteral("/out.xlsx");
+        const QString reasonFile = folder.file(QStringLiteral("reason%1.txt").arg(row));
+        const ChildRun run = runBounded([&] {
+            Workbook wb = Workbook::open(c.workbook);
+            wb.sheet(QStringLiteral("Sheet1")).setNumber(2, 1, 1.0);
+            QString reason;
+            if (!c.prepare(target, reason)) {
+                QFile f(reasonFile);
+                f.open(QIODevice::WriteOnly);
+                f.write(reason.toUtf8());
+                return int(Skipped);
+            }
+            QFile old(target);
+            const QByteArray earlier = old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray("<none>");
+            old.close();
+            const QStringList present = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+            const auto save = [&] {
+                try {
+                    wb.saveAs(target);
+                } catch (const VbException& e) {
+                    return e.error().number;
+                }
+                return 0;
+            };
+            const int number = save();
+            bool allFailed = number != 0;
+            bool sameNumber = true;
+            // The first few settle what stays allocated for good.
+            for (int i = 0; i < 9; ++i) {
+                sameNumber = sameNumber && save() == number;
+                openDescriptors();
+                statusKb("VmRSS");
+            }
+            const int descriptors = openDescriptors();
+            const long rss = statusKb("VmRSS");
+            for (int i = 0; i < 400; ++i) {
+                const int n = save();
+                allFailed = allFailed && n != 0;
+                sameNumber = sameNumber && n == number;
+            }
+            const int descriptorsAfter = openDescriptors();
+            const long rssAfter = statusKb("VmRSS");
+            std::printf("    %-34s error %2d  descriptors %3d -> %3d  VmRSS %6ld -> %6ld kB\n", c.label, number,
+                        descriptors, descriptorsAfter, rss, rssAfter);
+            QFile after(target);
+            const QByteArray now = after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray("<none>");
+            if (!allFailed) {
+                return int(Saved);
+            }
+            if (!sameNumber || (c.number != 0 && number != c.number)) {
+                return int(OtherNumber);
+            }
+            if (descriptorsAfter > descriptors) {
+                return int(DescriptorsKept);
+            }
+            if (rss < 0 || rssAfter - rss > kRssSlackKb) {
+                return int(MemoryKept);
+            }
+            if (now != earlier) {
+                return int(EarlierFileLost);
+            }
+            if (QDir(dir).entryList(QDir::Files | QDir::Hidden) != present) {
+                return int(StrayFiles);
+            }
+            return int(Passed);
+        });
+        ASSERT_TRUE(run.exited) << "signal " << run.signal;
+        if (run.code == Skipped) {
+            QFile f(reasonFile);
+            f.open(QIODevice::ReadOnly);
+            const QString reason = QString::fromUtf8(f.readAll());
+            std::printf("    %-34s skipped: %s\n", c.label, qPrintable(reason));
+            skipped << QStringLiteral("%1: %2").arg(QLatin1String(c.label), reason);
+            continue;
+        }
+        EXPECT_EQ(run.code, Passed) << "1 saved, 2 other number, 3 descriptors kept, 4 memory kept, "
+                                       "5 earlier file lost, 6 stray files";
+    }
+    if (!skipped.isEmpty()) {
+        GTEST_SKIP() << qPrintable(skipped.join(QStringLiteral("; ")));
+    }
 }
 
 TEST(AtomicSave, SavedFilesGetTheOperatorsModeAndLeftoversGo)

@@ -21,6 +21,8 @@ namespace strevant::test {
 //   "claim"   the part as it was, its directory claiming 4 GB
 //   "bomb"    2 GB of blanks deflated to about 2 MB, sizes as they are
 //   "lying"   the same 2 GB, the directory claiming 1 KB
+//   "overrun" the part as it was, its directory claiming 1 MB of stored data,
+//             more than the file holds
 inline void craftWorkbook(const QString& from, const QString& to, const QString& part, const QString& kind,
                           const QString& arg = {})
 {
@@ -77,8 +79,9 @@ for name, data in entries:
     else:
         comp, crc, size = deflate(data), zlib.crc32(data), len(data)
     claim = size if claim is None else claim
+    stored = 1 << 20 if name == part and kind == "overrun" else len(comp)
     nb = name.encode()
-    cd += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014b50, 20, 20, 0, 8, 0, 0, crc, len(comp), claim, len(nb), 0, 0, 0, 0, 0, len(out)) + nb
+    cd += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014b50, 20, 20, 0, 8, 0, 0, crc, stored, claim, len(nb), 0, 0, 0, 0, 0, len(out)) + nb
     out += struct.pack("<IHHHHHIIIHH", 0x04034b50, 20, 0, 8, 0, 0, crc, len(comp), claim, len(nb), 0) + nb + comp
 n = len(entries)
 eocd = struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, n, n, len(cd), len(out), 0)
