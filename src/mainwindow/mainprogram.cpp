@@ -46,7 +46,7 @@
 #include "records/savetest.h"
 #include "reports/easyprint.h"
 #include "reports/frmselprint.h"
-#include "reports/previewtexts.h"
+#include "reports/previewcaptions.h"
 #include "reports/selprint.h"
 #include "reports/specialprint.h"
 #include "specialreport/reportgrid.h"

@@ -1,4 +1,4 @@
-#include "reports/previewtexts.h"
+#include "reports/previewcaptions.h"
 
 #include "core/modulesub.h"
 

@@ -1,6 +1,6 @@
 // The report preview's texts taken from the language file, key by key, over
 // the built-in texts.
-#include "reports/previewtexts.h"
+#include "reports/previewcaptions.h"
 
 #include "core/language.h"
 #include "core/modulesub.h"
