@@ -147,7 +147,8 @@ bool QtPrompts::openUrl(const QString& address)
 
 namespace {
 // "Pictures (*.bmp)|*.bmp|All Files (*.*)|*.*" as Qt's name filters; a
-// pair's patterns are parted by ';'.
+// pair's patterns are parted by ';'. A description that already ends with its
+// patterns in brackets is shown as it stands.
 QStringList nameFilters(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -155,7 +156,9 @@ QStringList nameFilters(const QString& filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << parts[i].trimmed() + QLatin1String(" (") + patterns.trimmed() + QLatin1Char(')');
+        const QString description = parts[i].trimmed();
+        const QString shown = QLatin1Char('(') + patterns.trimmed() + QLatin1Char(')');
+        filters << (description.endsWith(shown) ? description : description + QLatin1Char(' ') + shown);
     }
     return filters;
 }

@@ -170,6 +170,29 @@ TEST(QtPrompts, SaveDialogShowsTheRequestAndGivesTheChosenPath)
     }
 }
 
+// The open dialog lists each pair once: a description that already names its
+// patterns is shown as it stands, another gets them in brackets.
+TEST(QtPrompts, OpenDialogListsEachFilterWithItsPatternsOnce)
+{
+    QtPrompts p;
+    QStringList filters;
+    QString selected;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        selected = dialog->selectedNameFilter();
+        dialog->reject();
+    });
+    FileOpenRequest request;
+    request.filter = QStringLiteral("图标文件 (*.ico)|*.ico|Pictures|*.bmp;*.jpg|All Files (*.*)|*.*");
+    request.filterIndex = 2;
+    EXPECT_EQ(p.openFileName(request), std::nullopt);
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("图标文件 (*.ico)"), QStringLiteral("Pictures (*.bmp *.jpg)"),
+                                    QStringLiteral("All Files (*.*)")}));
+    EXPECT_EQ(selected, QStringLiteral("Pictures (*.bmp *.jpg)"));
+}
+
 TEST(QtTranslations, QtsOwnButtonsSpeakTheLocalesLanguage)
 {
     // Installed by the set-up (qt6-translations-l10n).
