@@ -123,22 +123,25 @@ void saveReplacing(const QString& target, const std::function<WriteResult(const 
     removeLeftovers(folder);
 }
 
-void saveBitmap(const QImage& image, const QString& target)
+void saveBytes(const QByteArray& bytes, const QString& target)
 {
     saveReplacing(target, [&](const QString& temporary) {
-        // Formed in memory and written here: the image writer tells no cause
-        // of a failed write.
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP")) {
-            return WriteResult::failed();
-        }
-        buffer.close();
-        if (const int cause = writeFileContent(temporary, bytes)) {
-            return WriteResult::failed(cause);
-        }
-        return WriteResult::done();
+        const int cause = writeFileContent(temporary, bytes);
+        return cause == 0 ? WriteResult::done() : WriteResult::failed(cause);
     });
+}
+
+void saveBitmap(const QImage& image, const QString& target)
+{
+    // Formed in memory and written by saveBytes: the image writer tells no
+    // cause of a failed write.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP")) {
+        failWith(vberr::PathFileAccessError, target);
+    }
+    buffer.close();
+    saveBytes(bytes, target);
 }
 
 } // namespace strevant::platform

@@ -2,6 +2,7 @@
 
 #include "platform/filewrite.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -17,6 +18,9 @@ namespace strevant::platform {
 // target refuses the write, 61 when the write failed for lack of space, 75
 // for any other failure.
 void saveReplacing(const QString& target, const std::function<WriteResult(const QString& temporary)>& write);
+
+// Bytes formed in memory saved in the same way.
+void saveBytes(const QByteArray& bytes, const QString& target);
 
 // A picture saved as a Windows bitmap in the same way.
 void saveBitmap(const QImage& image, const QString& target);

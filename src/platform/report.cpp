@@ -1,6 +1,5 @@
 #include "platform/report.h"
 #include "platform/atomicsave.h"
-#include "platform/filewrite.h"
 #include "platform/programname.h"
 
 #include <QBuffer>
@@ -395,10 +394,7 @@ void Report::writePdf(const QString& path) const
             throw VbException(vberr::PathFileAccessError);
         }
     }
-    saveReplacing(path, [&](const QString& temporary) {
-        const int cause = writeFileContent(temporary, bytes);
-        return cause == 0 ? WriteResult::done() : WriteResult::failed(cause);
-    });
+    saveBytes(bytes, path);
 }
 
 QStringList Report::textDump() const
