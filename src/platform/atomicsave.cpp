@@ -16,7 +16,9 @@
 #include <mutex>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace strevant::platform {
 
@@ -108,8 +110,22 @@ void saveReplacing(const QString& target, const std::function<WriteResult(const 
     const mode_t mode = ::stat(targetName.constData(), &existing) == 0 && S_ISREG(existing.st_mode)
         ? existing.st_mode & 07777
         : newFileMode();
-    if (::chmod(QFile::encodeName(temporaryPath).constData(), mode) != 0) {
+    // The writer may have put a new file at the temporary path: it is opened
+    // again by name. Its mode and data reach the disk before it takes the
+    // place of the earlier file, so a power cut cannot leave that one empty
+    // or partial.
+    const int fd = ::open(QFile::encodeName(temporaryPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
         failWith(vberr::PathFileAccessError, target);
+    }
+    if (::fchmod(fd, mode) != 0) {
+        ::close(fd);
+        failWith(vberr::PathFileAccessError, target);
+    }
+    const int unsynced = syncFile(fd);
+    ::close(fd);
+    if (unsynced != 0) {
+        failWith(writeErrorNumber(unsynced, vberr::PathFileAccessError), target);
     }
     if (std::rename(QFile::encodeName(temporaryPath).constData(), targetName.constData()) != 0) {
         const int cause = errno;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <mutex>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,6 +39,35 @@ int writeAll(int fd, QByteArrayView bytes)
         left -= n;
     }
     return 0;
+}
+
+namespace {
+
+std::mutex syncCallMutex;
+SyncCall syncCall;
+
+} // namespace
+
+int syncFile(int fd)
+{
+    SyncCall call;
+    {
+        const std::lock_guard lock(syncCallMutex);
+        call = syncCall;
+    }
+    for (;;) {
+        const int cause = (call ? call(fd) : ::fsync(fd)) == 0 ? 0 : errno;
+        if (cause != EINTR) {
+            return cause == EINVAL ? 0 : cause;
+        }
+    }
+}
+
+SyncCall replaceSyncCall(SyncCall call)
+{
+    const std::lock_guard lock(syncCallMutex);
+    std::swap(syncCall, call);
+    return call;
 }
 
 int writeFileContent(const QString& path, QByteArrayView bytes)

@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 namespace strevant::platform {
 
 // The error number a failed write of one of the program's files is reported
@@ -18,6 +20,18 @@ int writeAll(int fd, QByteArrayView bytes);
 // Replaces the content of an existing file with the bytes. 0 when done,
 // otherwise the errno value of the failure.
 int writeFileContent(const QString& path, QByteArrayView bytes);
+
+// Forces the data of an open file to the disk before it takes the place of
+// an earlier one. 0 when done, and when the file system cannot sync at all
+// (EINVAL): there is nothing to wait for. Otherwise the errno value of the
+// failure: the data may never reach the disk.
+int syncFile(int fd);
+
+// The call syncFile makes: fsync's contract, 0 or -1 with errno set. Tests
+// put one in its place to play a failing disk; an empty one restores fsync.
+// Returns the call it replaced.
+using SyncCall = std::function<int(int fd)>;
+SyncCall replaceSyncCall(SyncCall call);
 
 // How a writer of a file ended: done, or failed with the errno value of the
 // cause, 0 when the cause is not known. Built only through its two makers, so

@@ -12,14 +12,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-
-#include <unistd.h>
 
 namespace strevant::records {
 
@@ -369,15 +366,11 @@ void writeCurveFile(const QString& path, std::span<const SampleRecord> records)
         }
         piece.resize(0);
     } while (i < records.size());
-    // The commit syncs the file too but does not tell why a sync failed: a
-    // disk that runs full only now is told here like any other full disk.
-    // Other causes (a file system without sync among them) are left to the
-    // commit.
-    if (::fsync(fd) != 0) {
-        const int cause = errno;
-        if (platform::writeErrorNumber(cause, 0) == vberr::DiskFull) {
-            throwWriteFailure(cause);
-        }
+    // The commit syncs the file too but goes on when that fails: the data
+    // must be on the disk before the file appears and the test counts as
+    // saved.
+    if (const int cause = platform::syncFile(fd)) {
+        throwWriteFailure(cause);
     }
     if (!file.commit()) {
         throwCommitFailure(file);

@@ -55,7 +55,8 @@ QByteArray curveFileBytes(std::span<const device::SampleRecord> records);
 // name. The file appears only once it is complete: a failure leaves no new
 // file (and any earlier file of that name as it was) and throws VbException:
 // 76 when the folder does not exist, 75 when the file cannot be created, 61
-// when the disk is full, 57 for another write failure, 6 for a value that is
+// when the disk is full, 57 for another write failure (a sync that failed
+// among them: the data may not be on the disk), 6 for a value that is
 // not finite.
 void writeCurveFile(const QString& path, std::span<const device::SampleRecord> records);
 

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -161,4 +162,52 @@ TEST(WriteFileContent, ReplacesTheContentOfAnExistingFileOnly)
     if (QFile::exists(QStringLiteral("/dev/full"))) {
         EXPECT_EQ(writeFileContent(QStringLiteral("/dev/full"), QByteArray(5000, 'x')), ENOSPC);
     }
+}
+
+TEST(SyncFile, AFailedSyncGivesItsCauseUnlessTheFileSystemCannotSync)
+{
+    TempFolder folder;
+    const QString path = folder.write(QStringLiteral("synced"), "x");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    // Each case: what the sync call answers, one errno value (0: done) a
+    // call, and what syncFile tells.
+    struct Case {
+        std::vector<int> answers;
+        int cause;
+    };
+    const Case cases[] = {
+        {{0}, 0},
+        {{EIO}, EIO},
+        {{ENOSPC}, ENOSPC},
+        {{EDQUOT}, EDQUOT},
+        {{EROFS}, EROFS},
+        {{EINVAL}, 0},           // a file system without sync: nothing to wait for
+        {{EINTR, EINTR, 0}, 0},  // an interrupted sync is asked again
+        {{EINTR, EIO}, EIO},
+    };
+    for (const Case& c : cases) {
+        std::size_t calls = 0;
+        int seenFd = -1;
+        const SyncCall previous = replaceSyncCall([&](int syncFd) {
+            seenFd = syncFd;
+            const int answer = c.answers.at(calls++);
+            errno = answer;
+            return answer == 0 ? 0 : -1;
+        });
+        EXPECT_EQ(syncFile(fd), c.cause) << std::strerror(c.answers.front());
+        EXPECT_EQ(calls, c.answers.size()) << std::strerror(c.answers.front());
+        EXPECT_EQ(seenFd, fd);
+        replaceSyncCall(previous);
+    }
+    // The real call again: a file syncs, a pipe cannot be synced and passes, a
+    // closed descriptor fails.
+    EXPECT_EQ(syncFile(fd), 0);
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    EXPECT_EQ(syncFile(fds[1]), 0);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    ::close(fd);
+    EXPECT_EQ(syncFile(fd), EBADF);
 }

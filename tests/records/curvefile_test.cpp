@@ -4,6 +4,7 @@
 #include "platform/programfolder.h"
 #include "platform/vb.h"
 #include "platform/vberrors.h"
+#include "support/syncprobe.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <iomanip>
 #include <random>
 #include <limits>
@@ -23,6 +26,9 @@ using strevant::device::SampleRecord;
 using strevant::device::SampleStore;
 using strevant::platform::ProgramFolder;
 using strevant::platform::VbException;
+using strevant::test::bytesOf;
+using strevant::test::inodeOf;
+using strevant::test::SyncProbe;
 using strevant::test::TempFolder;
 namespace vb = strevant::platform::vb;
 namespace vberr = strevant::platform::vberr;
@@ -282,6 +288,53 @@ TEST(CurveFileWrite, FailureLeavesNoNewFile)
     EXPECT_EQ(thrownNumber([&] { writeCurveFile(kept, bad); }), vberr::Overflow);
     EXPECT_EQ(folder.read(QStringLiteral("Data/b.DAT")), QByteArray("old"));
     EXPECT_EQ(QDir(folder.file(QStringLiteral("Data"))).entryList(QDir::Files), QStringList{QStringLiteral("b.DAT")});
+}
+
+// The file is synced before it appears; any sync that fails is a failed
+// write, but for a file system that cannot sync at all.
+TEST(CurveFileWrite, ASyncThatFailsLeavesNoNewFile)
+{
+    struct Case {
+        int cause;  // of every sync; 0: none
+        int number; // thrown; 0: written
+    };
+    const Case cases[] = {
+        {0, 0},
+        {EIO, vberr::DeviceIoError},
+        {EROFS, vberr::DeviceIoError},
+        {ENOSPC, vberr::DiskFull},
+        {EDQUOT, vberr::DiskFull},
+        {EINVAL, 0},
+    };
+    const std::vector<SampleRecord> records{{1, 2, 3, 4}, {5, 6, 7, 8}};
+    const QByteArray bytes = curveFileBytes(records);
+    TempFolder folder;
+    int row = 0;
+    for (const Case& c : cases) {
+        // A new file, and one replacing an earlier file of the name.
+        for (const QByteArray& earlier : {QByteArray("<none>"), QByteArray("an earlier file")}) {
+            SCOPED_TRACE(std::string(std::strerror(c.cause)) + ", earlier file " + earlier.toStdString());
+            const QString dir = folder.file(QStringLiteral("Data%1").arg(++row));
+            QDir().mkpath(dir);
+            const QString path = dir + QStringLiteral("/20240101000000.DAT");
+            if (earlier != "<none>") {
+                folder.write(QStringLiteral("Data%1/20240101000000.DAT").arg(row), earlier);
+            }
+            SyncProbe probe(c.cause, path);
+            EXPECT_EQ(thrownNumber([&] { writeCurveFile(path, records); }), c.number);
+            ASSERT_EQ(probe.syncs().size(), 1u);
+            // The whole file was synced before it took the name.
+            EXPECT_EQ(probe.syncs()[0].content, bytes);
+            EXPECT_EQ(probe.syncs()[0].watched, earlier);
+            EXPECT_EQ(bytesOf(path), c.number == 0 ? bytes : earlier);
+            const QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+            EXPECT_EQ(files, c.number != 0 && earlier == "<none>" ? QStringList()
+                                                                  : QStringList{QStringLiteral("20240101000000.DAT")});
+            if (c.number == 0) {
+                EXPECT_EQ(inodeOf(path), probe.syncs()[0].inode);
+            }
+        }
+    }
 }
 
 TEST(CurveFileName, OnlyFourteenDigitsAreAStamp)

@@ -15,6 +15,7 @@
 #include "results/curveresults.h"
 #include "support/childrun.h"
 #include "support/permissions.h"
+#include "support/syncprobe.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <span>
 #include <vector>
@@ -366,4 +368,68 @@ TEST_F(SaveTestTest, AWriteFailingOtherwiseKeepsItsNumber)
     EXPECT_EQ(child["samples"], QStringLiteral("5000"));
     EXPECT_EQ(child["files"], Stamp + QStringLiteral(".DAT"));
     EXPECT_EQ(child["earlier kept"], QStringLiteral("1"));
+}
+
+// A curve file whose sync fails is not saved: the run stays unsaved and in
+// memory, and no file is left. Only a file system that cannot sync at all
+// lets the save pass.
+TEST_F(SaveTestTest, ASyncThatFailsKeepsTheRunUnsaved)
+{
+    struct Case {
+        const char* label;
+        int cause;  // of every sync; 0: none
+        int number; // told; 0: saved
+    };
+    const Case cases[] = {
+        {"disk in order", 0, 0},
+        {"data lost on the way (EIO)", EIO, vberr::DeviceIoError},
+        {"disk full at the sync", ENOSPC, vberr::DiskFull},
+        {"quota exhausted at the sync", EDQUOT, vberr::DiskFull},
+        {"file system without sync (EINVAL)", EINVAL, 0},
+    };
+    const QString path = folder.file(QStringLiteral("Data/") + Stamp + QStringLiteral(".DAT"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Each case from the same unsaved run, in a child of its own, with no
+        // Data folder yet.
+        QDir(folder.file(QStringLiteral("Data"))).removeRecursively();
+        const ChildResult child = runInChild([&](ChildResult& out) {
+            run(5000);
+            const QByteArray expected = curveFileBytes(std::span(store.Samples.data(), 4999));
+            strevant::test::SyncProbe probe(c.cause, path);
+            save.menuFileSave_Click();
+            out.set(QStringLiteral("messages"), prompts.messageTexts().join(u'|'));
+            out.set(QStringLiteral("saved"), DataSaved);
+            out.set(QStringLiteral("stored"), !results.calls.empty() || !files.SaveStampList.isEmpty() ||
+                                                  batch.qovform1counter != 0);
+            out.set(QStringLiteral("samples"), QString::number(store.SampleCount));
+            out.set(QStringLiteral("files"), dataFiles().join(u' '));
+            out.set(QStringLiteral("syncs"), QString::number(probe.syncs().size()));
+            if (!probe.syncs().empty()) {
+                const auto& sync = probe.syncs().front();
+                out.set(QStringLiteral("synced whole"), sync.content == expected);
+                out.set(QStringLiteral("name taken at the sync"), sync.watched != "<none>");
+                out.set(QStringLiteral("synced file kept"), strevant::test::inodeOf(path) == sync.inode &&
+                                                                strevant::test::bytesOf(path) == expected);
+            }
+        });
+        ASSERT_TRUE(child.finished) << child["exception"].toStdString() << child["signal"].toStdString();
+        EXPECT_EQ(child["syncs"], QStringLiteral("1"));
+        EXPECT_EQ(child["synced whole"], QStringLiteral("1"));
+        EXPECT_EQ(child["name taken at the sync"], QStringLiteral("0"));
+        if (c.number != 0) {
+            EXPECT_EQ(child["messages"], boxOf(c.number));
+            EXPECT_EQ(child["saved"], QStringLiteral("0"));
+            EXPECT_EQ(child["stored"], QStringLiteral("0"));
+            EXPECT_EQ(child["samples"], QStringLiteral("5000"));
+            EXPECT_EQ(child["files"], QString());
+        } else {
+            EXPECT_EQ(child["messages"], QString());
+            EXPECT_EQ(child["saved"], QStringLiteral("1"));
+            EXPECT_EQ(child["stored"], QStringLiteral("1"));
+            EXPECT_EQ(child["samples"], QStringLiteral("4999"));
+            EXPECT_EQ(child["files"], Stamp + QStringLiteral(".DAT"));
+            EXPECT_EQ(child["synced file kept"], QStringLiteral("1"));
+        }
+    }
 }
