@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -115,6 +116,15 @@ frmGuide::frmGuide(SetupContext& context, QWidget* parent) : QDialog(parent), ct
 }
 
 frmGuide::~frmGuide() = default;
+
+void frmGuide::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        CmdCancel->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void frmGuide::buildControls()
 {

@@ -4,6 +4,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,8 +23,8 @@ struct SetupContext;
 // The test wizard: page 1 chooses the specimen, page 2 continues a batch
 // (table TestParm) or creates a new one. Finish sets the current specimen,
 // batch, test name and, for a new batch, the serial and the test counter;
-// Cancel sets BatchState::QovguideExit to 55. The title bar's close box sets
-// nothing.
+// Cancel, and Escape with it, sets BatchState::QovguideExit to 55. The title
+// bar's close box sets nothing.
 class frmGuide : public QDialog {
 public:
     explicit frmGuide(SetupContext& context, QWidget* parent = nullptr);
@@ -81,6 +82,10 @@ public:
 
     static QString builtInInfo();
     static QString builtInNote();
+
+protected:
+    // Escape presses the Cancel button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildControls();

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -150,6 +151,38 @@ TEST_F(Commands, ACancelledWizardChangesNothing)
     EXPECT_EQ(window.labinfo, QStringLiteral("before"));
     EXPECT_TRUE(showingStoredTests);
     EXPECT_TRUE(prompts.messages().empty());
+}
+
+TEST_F(Commands, EscapeInTheWizardIsItsCancelButtonWhileTheCloseBoxReadsTheStandardAgain)
+{
+    // No specimen chosen yet: the close box's path reports the missing
+    // standard, Escape's cancels quietly.
+    ASSERT_EQ(specimen.CurrentStuffId, 0);
+    for (const bool fromList : {false, true}) {
+        SCOPED_TRACE(fromList ? "Escape in the specimen list" : "Escape on the window");
+        run = sample();
+        batch.QovguideExit = 0;
+        bool closed = false;
+        expectModal([&](QDialog& d) {
+            auto& g = dynamic_cast<frmGuide&>(d);
+            g.Form_Activate();
+            QTest::keyClick(fromList ? static_cast<QWidget*>(g.lsvSpSZ) : &g, Qt::Key_Escape);
+            closed = g.result() == QDialog::Rejected;
+        });
+        commands.menuFileGrude_Click();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(batch.QovguideExit, strevant::setup::GuideCancelled);
+        EXPECT_TRUE(prompts.messages().empty()) << prompts.messageTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(same(run, sample()));
+        EXPECT_TRUE(showingStoredTests);
+    }
+
+    expectModal([](QDialog& d) { d.close(); });
+    commands.menuFileGrude_Click();
+    EXPECT_EQ(batch.QovguideExit, 0);
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_TRUE(prompts.messages()[0].text.startsWith(QStringLiteral("menuFileGrude_Click(3021) ")));
+    EXPECT_FALSE(showingStoredTests);
 }
 
 TEST_F(Commands, AStandardThatIsGoneKeepsTheParametersAndIsReported)

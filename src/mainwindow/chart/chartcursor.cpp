@@ -38,7 +38,7 @@ QString twoDecimals(double value)
 } // namespace
 
 ChartCursor::ChartCursor(const CursorBindings& bindings, ChartSurface& PicPaint, QLabel& labXPos, QLabel& labYPos)
-    : b_(bindings), picPaint_(PicPaint), labXPos_(labXPos), labYPos_(labYPos)
+    : b_(bindings), picPaint_(PicPaint), labXPos_(labXPos), labYPos_(labYPos), capture_(PicPaint)
 {
     lineXWidget_ = new SolidBlock(HairColour, &picPaint_);
     lineXWidget_->setObjectName(QStringLiteral("lineX"));
@@ -170,13 +170,13 @@ void ChartCursor::PicPaint_MouseMove(double X, double Y)
     }
     const double W = picPaint_.Width();
     const double H = picPaint_.Height();
-    // The chart keeps the pointer until it has been seen outside once.
+    // The chart keeps the pointer until it has been seen outside once, or
+    // until another window takes the input.
     err.attempt([&] {
-        const bool inside = X >= 0 && X <= W && Y >= 0 && Y <= H;
-        if (inside && picPaint_.isVisible() && QWidget::mouseGrabber() != &picPaint_) {
-            picPaint_.grabMouse();
-        } else if (!inside && QWidget::mouseGrabber() == &picPaint_) {
-            picPaint_.releaseMouse();
+        if (X >= 0 && X <= W && Y >= 0 && Y <= H) {
+            capture_.capture();
+        } else {
+            capture_.release();
         }
     });
     lineY_.Y1 = Y;

@@ -3,6 +3,8 @@
 // The cross-hair cursor over the chart's plot area and the read-out of the
 // chart coordinates and of the curve under the pointer.
 
+#include "platform/mousecapture.h"
+
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
@@ -45,9 +47,11 @@ struct CursorBindings {
 // The hairs lineX and lineY and the read-out labels LabPoint(2) ("Y: "),
 // LabPoint(3) ("X: ") and LabPoint(4) ("K: ") on PicPaint, and the
 // coordinate read-outs labXPos and labYPos of the cursor panel. The pointer
-// events of PicPaint drive it. Positions are twips in PicPaint's inner area;
-// W and H are PicPaint's Width and Height. Every procedure reports a failure
-// under its own name in the usual box.
+// events of PicPaint drive it; a move over PicPaint takes the mouse capture,
+// which ends with the first move seen outside or when another window takes
+// the input. Positions are twips in PicPaint's inner area; W and H are
+// PicPaint's Width and Height. Every procedure reports a failure under its
+// own name in the usual box.
 class ChartCursor : public QObject {
 public:
     // A line shape: its two ends, twips.
@@ -99,6 +103,7 @@ private:
     std::array<QLabel*, 3> labels_{};
     LineEnds lineX_;
     LineEnds lineY_;
+    platform::MouseCapture capture_;
 };
 
 } // namespace strevant::mainwindow
