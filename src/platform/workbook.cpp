@@ -609,9 +609,11 @@ void Sheet::load(const QByteArray& data)
     // Row and cell numbers beyond the sheet make the workbook malformed. Rows
     // and cells out of order or repeated are put in order: a repeated row is
     // merged into its first element, its attributes winning, and of a repeated
-    // cell the later one is kept.
+    // cell the later one is kept. A cell belongs to the row its address names,
+    // whichever row element holds it.
     bool ordered = true;
     std::vector<pugi::xml_node> dropped; // repeated rows, replaced cells
+    std::vector<std::pair<pugi::xml_node, int>> elements; // each row element and its row
     int previousRow = 0;
     for (pugi::xml_node r = sheetData.first_child(); r; r = r.next_sibling()) {
         if (r.type() != pugi::node_element || localName(r.name()) != "row") {
@@ -624,6 +626,7 @@ void Sheet::load(const QByteArray& data)
         }
         ordered = ordered && rowNumber > previousRow;
         previousRow = rowNumber;
+        elements.emplace_back(r, rowNumber);
         const auto [at, first] = rows.try_emplace(rowNumber);
         Row& entry = at->second;
         if (first) {
@@ -634,6 +637,11 @@ void Sheet::load(const QByteArray& data)
             }
             dropped.push_back(r);
         }
+    }
+    // The cells in document order, so that of two equal ones the later wins
+    // wherever each lies. An unnumbered cell follows the one before it in its
+    // element.
+    for (const auto& [r, rowNumber] : elements) {
         int next = 1;
         for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element || localName(c.name()) != "c") {
@@ -651,7 +659,9 @@ void Sheet::load(const QByteArray& data)
             } else {
                 setAttr(c, "r", cellRef(rowNumber, cc));
             }
-            ordered = ordered && cc >= next;
+            const int owner = rr > 0 ? rr : rowNumber;
+            ordered = ordered && owner == rowNumber && cc >= next;
+            Row& entry = owner == rowNumber ? rows[rowNumber] : row(owner, true);
             if (const auto [cell, fresh] = entry.cells.try_emplace(cc, c); !fresh) {
                 dropped.push_back(cell->second);
                 cell->second = c;

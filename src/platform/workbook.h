@@ -10,7 +10,9 @@
 // did not open. A file or part beyond the reader's bounds fails that way with
 // 7; rows and cells numbered beyond the sheet make it not a workbook (75).
 // Rows and cells out of order or repeated are put in order when the sheet is
-// taken, repeated rows merged; of a repeated cell the later one counts.
+// taken, repeated rows merged; a cell belongs to the row its address names,
+// whichever row element holds it, and of a repeated cell the later one in the
+// file counts.
 // Every failing operation throws VbException.
 
 #include "platform/vberrors.h"
