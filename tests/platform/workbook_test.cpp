@@ -531,7 +531,8 @@ TEST(Workbook, DisorderedSheetsAreSavedInOrderWithEveryWrite)
 
 // Templates where a write would land in a place the other readers of the file
 // do not look: A2:C3 written, made bold and the title set either fail before
-// the save ends or every cell reads back after it, here and elsewhere.
+// the save ends (75, as a damaged sheet does) or every cell reads back after
+// it, here and elsewhere.
 TEST(Workbook, MalformedTemplatesLoseNoWrite)
 {
     TempFolder folder;
@@ -549,6 +550,11 @@ TEST(Workbook, MalformedTemplatesLoseNoWrite)
     };
     const Case cases[] = {
         {"a cell in another row's element", holding(R"(<row r="2"><c r="B3"><v>1</v></c></row>)"), 0},
+        {"an attribute given twice", holding(R"(<row r="2"><c r="B2" t="str" t="str"><v>x</v></c></row>)"),
+         vberr::PathFileAccessError},
+        {"an attribute given twice beyond the cells written",
+         holding(R"(<row r="2"><c r="A2"><v>1</v></c></row><row r="9" ht="20" ht="20"/>)"),
+         vberr::PathFileAccessError},
     };
     const auto written = [](int row, int column) { return row * 10.0 + column; };
     const auto refOf = [](int row, int column) {
@@ -744,6 +750,9 @@ TEST(Workbook, HostileFilesFailTheOpenQuicklyAndLegalSizesWork)
         {"16385 unnumbered cells",
          crafted(sheet1, "sheet", QStringLiteral("<row r=\"1\">") + QStringLiteral("<c/>").repeated(16385)
                                       + QStringLiteral("</row>")),
+         vberr::PathFileAccessError},
+        {"a row of 1 M attributes", crafted(sheet1, "attributes", QStringLiteral("1000000")), 0, numberAt(1, 1, 7)},
+        {"a row of 1 M attributes, one twice", crafted(sheet1, "attributes", QStringLiteral("1000000 twice")),
          vberr::PathFileAccessError},
         {"column ranges over every column twice", crafted(sheet1, "cols", QStringLiteral("2")),
          vberr::PathFileAccessError},
