@@ -17,6 +17,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,8 @@ namespace {
 
 constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata_single;
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+// Where the save adds the document properties to a package without them.
+constexpr const char* kAddedCorePath = "docProps/core.xml";
 constexpr const char* kRelsNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // What one workbook file may make the reader hold; beyond these the open
@@ -421,6 +424,10 @@ struct Book {
     std::string stylesPath;
     std::string sharedStringsPath;
     std::string corePath;
+    // Parts the package model reads or writes apart from the sheets: what the
+    // package relationships name, the styles, the shared strings, the formula
+    // chain, and where the save adds the properties.
+    std::vector<std::string> reservedParts;
     pugi::xml_document workbookXml;
     pugi::xml_document workbookRels;
     std::string workbookRelsPath;
@@ -450,6 +457,11 @@ struct Book {
     bool parsePart(const std::string& name, pugi::xml_document& doc);
     // Makes the named part hold `data`, adding it when missing.
     void setContent(const std::string& name, QByteArray data);
+    // A part no sheet may be: a reserved one, the content types or any
+    // relationships, the case of letters ignored.
+    bool reserved(const std::string& name) const;
+    // Where the formula chain is when no relationship names it.
+    std::string calcChainPath() const;
     [[noreturn]] void failTooLarge() const;
     [[noreturn]] void failDamaged() const;
 
@@ -527,6 +539,14 @@ qint64 elementCount(const QByteArray& xml)
     return count;
 }
 
+// Part names are the same when they differ at most in the case of letters.
+bool sameName(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 // True when an element names one attribute twice: the parser keeps both, and
 // other readers refuse the file or take either.
 bool repeatsAnAttribute(const pugi::xml_document& doc)
@@ -569,6 +589,16 @@ int rowNumberOf(const char* text)
 }
 
 } // namespace
+
+bool Book::reserved(const std::string& name) const
+{
+    const auto same = [&](std::string_view other) { return sameName(name, other); };
+    const std::string_view tail = std::string_view(name).substr(name.size() - std::min<std::size_t>(name.size(), 5));
+    return sameName(tail, ".rels") || same("[Content_Types].xml")
+        || std::any_of(reservedParts.begin(), reservedParts.end(), same);
+}
+
+std::string Book::calcChainPath() const { return resolveTarget(workbookPath, "calcChain.xml"); }
 
 void Book::failTooLarge() const { fail(vberr::OutOfMemory, path); }
 
@@ -1067,6 +1097,7 @@ bool readPackage(Book& book)
     for (pugi::xml_node r = rels.document_element().child("Relationship"); r; r = r.next_sibling("Relationship")) {
         const std::string type = r.attribute("Type").value();
         const std::string target = detail::resolveTarget("", r.attribute("Target").value());
+        book.reservedParts.push_back(target);
         if (detail::endsWith(type, "/officeDocument")) {
             book.workbookPath = target;
         } else if (detail::endsWith(type, "/core-properties")) {
@@ -1091,7 +1122,14 @@ bool readPackage(Book& book)
         } else if (detail::endsWith(type, "/sharedStrings")) {
             book.sharedStringsPath = target;
         }
+        for (const char* reserved : {"/styles", "/sharedStrings", "/calcChain"}) {
+            if (detail::endsWith(type, reserved)) {
+                book.reservedParts.push_back(target);
+            }
+        }
     }
+    book.reservedParts.push_back(book.calcChainPath());
+    book.reservedParts.push_back(kAddedCorePath);
     pugi::xml_node sheets = childNamed(book.workbookXml.document_element(), "sheets");
     for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
         if (s.type() != pugi::node_element) {
@@ -1543,6 +1581,9 @@ Worksheet Workbook::sheet(const QString& name) const
         s->book = book_.get();
         s->path = path;
         try {
+            if (book_->reserved(path)) {
+                book_->failDamaged();
+            }
             s->load(book_->content(*part));
         } catch (const VbException& e) {
             return Worksheet(nullptr, nullptr, e.error());
@@ -1615,19 +1656,19 @@ QByteArray coreProperties(Book& book)
 // Adds the document-properties part to a package that has none.
 void addCoreProperties(Book& book)
 {
-    book.corePath = "docProps/core.xml";
+    book.corePath = kAddedCorePath;
     pugi::xml_document rels;
     if (book.parsePart("_rels/.rels", rels)) {
         pugi::xml_node r = rels.document_element().append_child("Relationship");
         r.append_attribute("Id").set_value("rIdCoreProperties");
         r.append_attribute("Type").set_value(kCoreType);
-        r.append_attribute("Target").set_value("docProps/core.xml");
+        r.append_attribute("Target").set_value(kAddedCorePath);
         book.setContent("_rels/.rels", detail::serializeXml(rels));
     }
     pugi::xml_document types;
     if (book.parsePart("[Content_Types].xml", types)) {
         pugi::xml_node o = types.document_element().append_child("Override");
-        o.append_attribute("PartName").set_value("/docProps/core.xml");
+        o.append_attribute("PartName").set_value((std::string("/") + kAddedCorePath).c_str());
         o.append_attribute("ContentType").set_value("application/vnd.openxmlformats-package.core-properties+xml");
         book.setContent("[Content_Types].xml", detail::serializeXml(types));
     }
@@ -1637,7 +1678,7 @@ void addCoreProperties(Book& book)
 // The formula chain is dropped: the spreadsheet rebuilds it on loading.
 void dropCalcChain(Book& book, std::map<std::string, QByteArray>& replaced)
 {
-    const std::string chainPath = detail::resolveTarget(book.workbookPath, "calcChain.xml");
+    const std::string chainPath = book.calcChainPath();
     pugi::xml_document rels;
     rels.reset(book.workbookRels);
     bool relsChanged = false;

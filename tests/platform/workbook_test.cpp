@@ -84,6 +84,36 @@ with zipfile.ZipFile(tmp) as zin, zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_
     return path;
 }
 
+// Writes `to` as `from` with texts of its parts replaced: each edit names the
+// part, the text found there and the text put in its place.
+struct PartEdit {
+    QString part;
+    QString found;
+    QString put;
+};
+
+void editParts(const QString& from, const QString& to, const std::vector<PartEdit>& edits)
+{
+    QStringList arguments{from, to};
+    for (const PartEdit& e : edits) {
+        arguments << e.part << e.found << e.put;
+    }
+    runPython(QStringLiteral(R"PY(
+import sys, zipfile
+src, dst, edits = sys.argv[1], sys.argv[2], sys.argv[3:]
+with zipfile.ZipFile(src) as zin, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as zout:
+    for item in zin.infolist():
+        data = zin.read(item.filename)
+        for part, found, put in zip(edits[0::3], edits[1::3], edits[2::3]):
+            if part == item.filename:
+                if found.encode() not in data:
+                    sys.exit("not in " + part + ": " + found)
+                data = data.replace(found.encode(), put.encode())
+        zout.writestr(item, data)
+)PY"),
+              arguments);
+}
+
 QByteArray zipEntry(const QString& path, const char* name)
 {
     int error = 0;
@@ -530,18 +560,38 @@ TEST(Workbook, DisorderedSheetsAreSavedInOrderWithEveryWrite)
 }
 
 // Templates where a write would land in a place the other readers of the file
-// do not look: A2:C3 written, made bold and the title set either fail before
-// the save ends (75, as a damaged sheet does) or every cell reads back after
-// it, here and elsewhere.
+// do not look, or be overwritten or left out by the save: A2:C3 written, made
+// bold and the title set either fail before the save ends (75, as a damaged
+// sheet does) or every cell reads back after it, here and elsewhere.
 TEST(Workbook, MalformedTemplatesLoseNoWrite)
 {
     TempFolder folder;
     const QString tpl = makeTemplate(folder);
+    const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
+    const QString sheet1Target = QStringLiteral(R"(Target="/xl/worksheets/sheet1.xml")");
     const auto holding = [&](const char* sheetData) {
         return [=](const QString& path) {
             craftWorkbook(tpl, path, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("sheet"),
                           QString::fromUtf8(sheetData));
         };
+    };
+    const auto sheet1At = [&](const char* target) {
+        return [=](const QString& path) {
+            editParts(tpl, path, {{rels, sheet1Target, QStringLiteral(R"(Target="%1")").arg(QLatin1String(target))}});
+        };
+    };
+    const auto sheet1AtStrings = [&](const QString& path) {
+        const QString strings = folder.file(QStringLiteral("strings.xlsx"));
+        craftWorkbook(tpl, strings, QStringLiteral("xl/sharedStrings.xml"), QStringLiteral("strings"),
+                      QStringLiteral("1"));
+        editParts(strings, path, {{rels, sheet1Target, QStringLiteral(R"(Target="sharedStrings.xml")")}});
+    };
+    const auto chainAtSheet1 = [&](const QString& path) {
+        editParts(tpl, path,
+                  {{rels, QStringLiteral("</Relationships>"),
+                    QStringLiteral(R"(<Relationship Id="rIdChain" Type="http://schemas.openxmlformats.org/)"
+                                   R"(officeDocument/2006/relationships/calcChain" Target="worksheets/sheet1.xml"/>)"
+                                   R"(</Relationships>)")}});
     };
     struct Case {
         const char* label;
@@ -555,6 +605,16 @@ TEST(Workbook, MalformedTemplatesLoseNoWrite)
         {"an attribute given twice beyond the cells written",
          holding(R"(<row r="2"><c r="A2"><v>1</v></c></row><row r="9" ht="20" ht="20"/>)"),
          vberr::PathFileAccessError},
+        {"Sheet1's part the styles", sheet1At("styles.xml"), vberr::PathFileAccessError},
+        {"Sheet1's part the document properties", sheet1At("../docProps/core.xml"), vberr::PathFileAccessError},
+        {"Sheet1's part the formula chain", sheet1At("calcChain.xml"), vberr::PathFileAccessError},
+        {"Sheet1's part a formula chain by its relationship", chainAtSheet1, vberr::PathFileAccessError},
+        {"Sheet1's part the shared strings", sheet1AtStrings, vberr::PathFileAccessError},
+        {"Sheet1's part the workbook", sheet1At("workbook.xml"), vberr::PathFileAccessError},
+        {"Sheet1's part the workbook's relationships", sheet1At("_rels/workbook.xml.rels"),
+         vberr::PathFileAccessError},
+        {"Sheet1's part the content types", sheet1At("../[Content_Types].xml"), vberr::PathFileAccessError},
+        {"Sheet1's part the application properties", sheet1At("../docProps/app.xml"), vberr::PathFileAccessError},
     };
     const auto written = [](int row, int column) { return row * 10.0 + column; };
     const auto refOf = [](int row, int column) {
