@@ -8,9 +8,14 @@
 // (file missing, not a workbook, no such sheet) is kept and raised by the
 // sheet's first cell operation, the way the program reports a template that
 // did not open. A file or part beyond the reader's bounds fails that way with
-// 7; rows and cells numbered beyond the sheet make it not a workbook (75).
+// 7; rows and cells numbered beyond the sheet make it not a workbook (75), and
+// so does a sheet with an element naming an attribute twice or a sheet whose
+// part is one the package holds for itself (the workbook, styles, shared
+// strings, document properties, formula chain, relationships, content types).
 // Rows and cells out of order or repeated are put in order when the sheet is
-// taken, repeated rows merged; of a repeated cell the later one counts.
+// taken, repeated rows merged; a cell belongs to the row its address names,
+// whichever row element holds it, and of a repeated cell the later one in the
+// file counts.
 // Every failing operation throws VbException.
 
 #include "platform/vberrors.h"

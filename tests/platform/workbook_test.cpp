@@ -23,8 +23,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -82,6 +84,36 @@ with zipfile.ZipFile(tmp) as zin, zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_
     return path;
 }
 
+// Writes `to` as `from` with texts of its parts replaced: each edit names the
+// part, the text found there and the text put in its place.
+struct PartEdit {
+    QString part;
+    QString found;
+    QString put;
+};
+
+void editParts(const QString& from, const QString& to, const std::vector<PartEdit>& edits)
+{
+    QStringList arguments{from, to};
+    for (const PartEdit& e : edits) {
+        arguments << e.part << e.found << e.put;
+    }
+    runPython(QStringLiteral(R"PY(
+import sys, zipfile
+src, dst, edits = sys.argv[1], sys.argv[2], sys.argv[3:]
+with zipfile.ZipFile(src) as zin, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as zout:
+    for item in zin.infolist():
+        data = zin.read(item.filename)
+        for part, found, put in zip(edits[0::3], edits[1::3], edits[2::3]):
+            if part == item.filename:
+                if found.encode() not in data:
+                    sys.exit("not in " + part + ": " + found)
+                data = data.replace(found.encode(), put.encode())
+        zout.writestr(item, data)
+)PY"),
+              arguments);
+}
+
 QByteArray zipEntry(const QString& path, const char* name)
 {
     int error = 0;
@@ -114,6 +146,13 @@ double fromRepr(const QJsonValue& v)
 QJsonObject cellOf(const QJsonObject& book, const char* sheet, const char* ref)
 {
     return book["sheets"][QLatin1String(sheet)]["cells"][QLatin1String(ref)].toObject();
+}
+
+// The number a cell holds as openpyxl read it; NaN when it holds none.
+double numberIn(const QJsonObject& book, const char* sheet, const std::string& ref)
+{
+    const QJsonArray v = cellOf(book, sheet, ref.c_str())["v"].toArray();
+    return v.size() == 2 && v[0] == QStringLiteral("n") ? fromRepr(v[1]) : std::numeric_limits<double>::quiet_NaN();
 }
 
 int errorNumberOf(const std::function<void()>& f, QString* description = nullptr)
@@ -444,6 +483,16 @@ TEST(Workbook, DisorderedSheetsAreSavedInOrderWithEveryWrite)
          R"(<row r="2"><c r="E2"><v>1</v></c><c r="A2"><v>0</v></c><c r="E2"><v>2</v></c></row>)"
          R"(<row r="3"><c r="D3"><v>0</v></c><c><v>3</v></c><c r="B3"><v>0</v></c></row>)",
          {{2, 5, 2}, {3, 4, 0}, {3, 5, 3}}},
+        // A cell's address names its row; an unnumbered one follows the cell
+        // before it in the same element.
+        {"cells in another row's element",
+         R"(<row r="2"><c r="E3"><v>3</v></c><c><v>6</v></c><c r="B3"><v>0</v></c></row>)"
+         R"(<row r="4"><c r="E5"><v>5</v></c></row>)",
+         {{3, 5, 3}, {2, 6, 6}, {5, 5, 5}}},
+        {"a cell repeated in another row's element",
+         R"(<row r="3"><c r="E3"><v>1</v></c><c r="F2"><v>1</v></c></row>)"
+         R"(<row r="2"><c r="E3"><v>3</v></c><c r="F2"><v>2</v></c></row>)",
+         {{3, 5, 3}, {2, 6, 2}}},
     };
     const auto written = [](int row, int column) { return row * 10.0 + column; };
     for (const Case& c : cases) {
@@ -455,8 +504,12 @@ TEST(Workbook, DisorderedSheetsAreSavedInOrderWithEveryWrite)
         {
             Workbook wb = Workbook::open(crafted);
             Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+            const QJsonObject others = readWorkbook(crafted);
             for (const Kept& k : c.kept) {
-                EXPECT_EQ(ws.value(k.row, k.column).number, k.number) << "R" << k.row << "C" << k.column;
+                const QString ref = QStringLiteral("%1%2").arg(QChar(u'A' + k.column - 1)).arg(k.row);
+                EXPECT_EQ(ws.value(k.row, k.column).number, k.number) << ref.toStdString();
+                // As the other readers of the file take it.
+                EXPECT_EQ(numberIn(others, "Sheet1", ref.toStdString()), k.number) << ref.toStdString();
             }
             for (int r = 2; r <= 3; ++r) {
                 for (int col = 1; col <= 3; ++col) {
@@ -476,8 +529,7 @@ TEST(Workbook, DisorderedSheetsAreSavedInOrderWithEveryWrite)
         for (const Kept& k : expected) {
             const QString ref = QStringLiteral("%1%2").arg(QChar(u'A' + k.column - 1)).arg(k.row);
             EXPECT_EQ(back.value(k.row, k.column).number, k.number) << ref.toStdString();
-            EXPECT_EQ(fromRepr(cellOf(book, "Sheet1", ref.toLatin1().constData())["v"].toArray()[1]), k.number)
-                << ref.toStdString();
+            EXPECT_EQ(numberIn(book, "Sheet1", ref.toStdString()), k.number) << ref.toStdString();
         }
         if (std::string(c.label) == "a repeated row") {
             EXPECT_EQ(back.rowHeight(2), 20);
@@ -504,6 +556,106 @@ TEST(Workbook, DisorderedSheetsAreSavedInOrderWithEveryWrite)
             }
         }
         EXPECT_EQ(cells, expected.size());
+    }
+}
+
+// Templates where a write would land in a place the other readers of the file
+// do not look, or be overwritten or left out by the save: A2:C3 written, made
+// bold and the title set either fail before the save ends (75, as a damaged
+// sheet does) or every cell reads back after it, here and elsewhere.
+TEST(Workbook, MalformedTemplatesLoseNoWrite)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
+    const QString sheet1Target = QStringLiteral(R"(Target="/xl/worksheets/sheet1.xml")");
+    const auto holding = [&](const char* sheetData) {
+        return [=](const QString& path) {
+            craftWorkbook(tpl, path, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("sheet"),
+                          QString::fromUtf8(sheetData));
+        };
+    };
+    const auto sheet1At = [&](const char* target) {
+        return [=](const QString& path) {
+            editParts(tpl, path, {{rels, sheet1Target, QStringLiteral(R"(Target="%1")").arg(QLatin1String(target))}});
+        };
+    };
+    const auto sheet1AtStrings = [&](const QString& path) {
+        const QString strings = folder.file(QStringLiteral("strings.xlsx"));
+        craftWorkbook(tpl, strings, QStringLiteral("xl/sharedStrings.xml"), QStringLiteral("strings"),
+                      QStringLiteral("1"));
+        editParts(strings, path, {{rels, sheet1Target, QStringLiteral(R"(Target="sharedStrings.xml")")}});
+    };
+    const auto chainAtSheet1 = [&](const QString& path) {
+        editParts(tpl, path,
+                  {{rels, QStringLiteral("</Relationships>"),
+                    QStringLiteral(R"(<Relationship Id="rIdChain" Type="http://schemas.openxmlformats.org/)"
+                                   R"(officeDocument/2006/relationships/calcChain" Target="worksheets/sheet1.xml"/>)"
+                                   R"(</Relationships>)")}});
+    };
+    struct Case {
+        const char* label;
+        std::function<void(const QString& path)> make;
+        int number;
+    };
+    const Case cases[] = {
+        {"a cell in another row's element", holding(R"(<row r="2"><c r="B3"><v>1</v></c></row>)"), 0},
+        {"an attribute given twice", holding(R"(<row r="2"><c r="B2" t="str" t="str"><v>x</v></c></row>)"),
+         vberr::PathFileAccessError},
+        {"an attribute given twice beyond the cells written",
+         holding(R"(<row r="2"><c r="A2"><v>1</v></c></row><row r="9" ht="20" ht="20"/>)"),
+         vberr::PathFileAccessError},
+        {"Sheet1's part the styles", sheet1At("styles.xml"), vberr::PathFileAccessError},
+        {"Sheet1's part the document properties", sheet1At("../docProps/core.xml"), vberr::PathFileAccessError},
+        {"Sheet1's part the formula chain", sheet1At("calcChain.xml"), vberr::PathFileAccessError},
+        {"Sheet1's part a formula chain by its relationship", chainAtSheet1, vberr::PathFileAccessError},
+        {"Sheet1's part the shared strings", sheet1AtStrings, vberr::PathFileAccessError},
+        {"Sheet1's part the workbook", sheet1At("workbook.xml"), vberr::PathFileAccessError},
+        {"Sheet1's part the workbook's relationships", sheet1At("_rels/workbook.xml.rels"),
+         vberr::PathFileAccessError},
+        {"Sheet1's part the content types", sheet1At("../[Content_Types].xml"), vberr::PathFileAccessError},
+        {"Sheet1's part the application properties", sheet1At("../docProps/app.xml"), vberr::PathFileAccessError},
+    };
+    const auto written = [](int row, int column) { return row * 10.0 + column; };
+    const auto refOf = [](int row, int column) {
+        return QStringLiteral("%1%2").arg(QChar(u'A' + column - 1)).arg(row).toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString crafted = folder.file(QStringLiteral("crafted.xlsx"));
+        const QString out = folder.file(QStringLiteral("out.xlsx"));
+        QFile::remove(out);
+        c.make(crafted);
+        const int number = errorNumberOf([&] {
+            Workbook wb = Workbook::open(crafted);
+            Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+            for (int r = 2; r <= 3; ++r) {
+                for (int col = 1; col <= 3; ++col) {
+                    ws.setNumber(r, col, written(r, col));
+                }
+            }
+            ws.setBold(Range::cells(2, 1, 3, 3), true);
+            wb.setTitle(QStringLiteral("Run 7"));
+            wb.saveAs(out);
+        });
+        EXPECT_EQ(number, c.number);
+        if (number != 0) {
+            EXPECT_FALSE(QFileInfo::exists(out));
+            continue;
+        }
+        Worksheet back = Workbook::open(out).sheet(QStringLiteral("Sheet1"));
+        const QJsonObject book = readWorkbook(out);
+        EXPECT_EQ(book["title"].toString(), QStringLiteral("Run 7"));
+        for (int r = 2; r <= 3; ++r) {
+            for (int col = 1; col <= 3; ++col) {
+                const std::string ref = refOf(r, col);
+                double ours = std::numeric_limits<double>::quiet_NaN();
+                EXPECT_EQ(errorNumberOf([&] { ours = back.value(r, col).number; }), 0) << ref;
+                EXPECT_EQ(ours, written(r, col)) << ref;
+                EXPECT_EQ(numberIn(book, "Sheet1", ref), written(r, col)) << ref;
+                EXPECT_TRUE(cellOf(book, "Sheet1", ref.c_str())["bold"].toBool()) << ref;
+            }
+        }
     }
 }
 
@@ -658,6 +810,9 @@ TEST(Workbook, HostileFilesFailTheOpenQuicklyAndLegalSizesWork)
         {"16385 unnumbered cells",
          crafted(sheet1, "sheet", QStringLiteral("<row r=\"1\">") + QStringLiteral("<c/>").repeated(16385)
                                       + QStringLiteral("</row>")),
+         vberr::PathFileAccessError},
+        {"a row of 1 M attributes", crafted(sheet1, "attributes", QStringLiteral("1000000")), 0, numberAt(1, 1, 7)},
+        {"a row of 1 M attributes, one twice", crafted(sheet1, "attributes", QStringLiteral("1000000 twice")),
          vberr::PathFileAccessError},
         {"column ranges over every column twice", crafted(sheet1, "cols", QStringLiteral("2")),
          vberr::PathFileAccessError},

@@ -16,6 +16,8 @@ namespace strevant::test {
 //   "blanks"  a worksheet of one row (1 in A1) and `arg` MB of blanks
 //   "dense"   a worksheet of `arg` MB of empty cells, each row full
 //   "cols"    a worksheet (7 in A1) whose `arg` column ranges each cover every column
+//   "attributes" a worksheet (7 in A1) whose row 1 has `arg` attributes, each
+//             once ("N") or the first again at the end ("N twice")
 //   "strings" a shared-string table of `arg` strings, "first" and empty ones
 // A shared-string table is made the one of A1 in Sheet1, and added when missing.
 //   "claim"   the part as it was, its directory claiming 4 GB
@@ -69,6 +71,10 @@ for name, data in entries:
         elif kind == "cols":
             data = sheet(b'<row r="1"><c r="A1"><v>7</v></c></row>').replace(
                 b"<sheetData>", b"<cols>" + b'<col min="1" max="16384" width="9" customWidth="1"/>' * int(arg) + b"</cols><sheetData>")
+        elif kind == "attributes":
+            count = int(arg.split()[0])
+            names = b"".join(b' a%d=""' % i for i in range(count)) + (b' a0=""' if arg.endswith("twice") else b"")
+            data = sheet(b'<row r="1"' + names + b'><c r="A1"><v>7</v></c></row>')
         elif kind == "strings":
             data = head + b'<sst ' + ns + b'><si><t>first</t></si>' + b'<si><t/></si>' * (int(arg) - 1) + b'</sst>'
         elif kind == "claim":

@@ -1,0 +1,129 @@
+#include "platform/workbookstyles.h"
+
+#include "platform/vberrors.h"
+#include "platform/workbookpackage.h"
+#include "platform/workbookxml.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace strevant::platform::xlsx::detail {
+
+void Book::loadStyles()
+{
+    if (styles.loaded) {
+        return;
+    }
+    if (!parsePart(stylesPath, styles.doc)) {
+        fail(vberr::PathFileAccessError, path);
+    }
+    styles.loaded = true;
+    pugi::xml_node root = styles.doc.document_element();
+    styles.fonts = childNamed(root, "fonts");
+    styles.cellXfs = childNamed(root, "cellXfs");
+    if (!styles.fonts || !styles.cellXfs) {
+        fail(vberr::PathFileAccessError, path);
+    }
+    for (pugi::xml_node f = styles.fonts.child("font"); f; f = f.next_sibling("font")) {
+        styles.fontNodes.push_back(f);
+    }
+    for (pugi::xml_node x = styles.cellXfs.child("xf"); x; x = x.next_sibling("xf")) {
+        styles.xfNodes.push_back(x);
+    }
+    if (styles.fontNodes.empty() || styles.xfNodes.empty()) {
+        fail(vberr::PathFileAccessError, path);
+    }
+}
+
+int Book::deriveStyle(int base, const std::string& key, const std::function<void(pugi::xml_node xf)>& change)
+{
+    loadStyles();
+    if (base < 0 || static_cast<std::size_t>(base) >= styles.xfNodes.size()) {
+        base = 0;
+    }
+    const std::string fullKey = std::to_string(base) + '|' + key;
+    if (auto it = styles.derived.find(fullKey); it != styles.derived.end()) {
+        return it->second;
+    }
+    pugi::xml_node xf = styles.cellXfs.append_copy(styles.xfNodes[static_cast<std::size_t>(base)]);
+    change(xf);
+    // An identical existing style is reused.
+    QByteArray wanted;
+    {
+        ByteWriter w;
+        w.out = &wanted;
+        xf.print(w, "", pugi::format_raw);
+    }
+    int index = static_cast<int>(styles.xfNodes.size());
+    for (std::size_t i = 0; i < styles.xfNodes.size(); ++i) {
+        QByteArray have;
+        ByteWriter w;
+        w.out = &have;
+        styles.xfNodes[i].print(w, "", pugi::format_raw);
+        if (have == wanted) {
+            index = static_cast<int>(i);
+            break;
+        }
+    }
+    if (index == static_cast<int>(styles.xfNodes.size())) {
+        styles.xfNodes.push_back(xf);
+        setAttr(styles.cellXfs, "count", std::to_string(styles.xfNodes.size()));
+        styles.changed = true;
+    } else {
+        styles.cellXfs.remove_child(xf);
+    }
+    styles.derived.emplace(fullKey, index);
+    return index;
+}
+
+int Book::fontStyle(int base, const std::string& key, const std::function<void(pugi::xml_node font)>& change)
+{
+    return deriveStyle(base, "font:" + key, [&](pugi::xml_node xf) {
+        std::size_t fontId = xf.attribute("fontId").as_uint();
+        if (fontId >= styles.fontNodes.size()) {
+            fontId = 0;
+        }
+        pugi::xml_node font = styles.fonts.append_copy(styles.fontNodes[fontId]);
+        change(font);
+        styles.fontNodes.push_back(font);
+        setAttr(styles.fonts, "count", std::to_string(styles.fontNodes.size()));
+        setAttr(xf, "fontId", std::to_string(styles.fontNodes.size() - 1));
+        setAttr(xf, "applyFont", "1");
+        styles.changed = true;
+    });
+}
+
+int Book::numberFormatId(const QString& code)
+{
+    if (code.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0) {
+        return 0;
+    }
+    if (code == QStringLiteral("0")) {
+        return 1;
+    }
+    if (code == QStringLiteral("0.00")) {
+        return 2;
+    }
+    pugi::xml_node root = styles.doc.document_element();
+    pugi::xml_node numFmts = ensureChild(root, "numFmts", {"numFmts", "fonts", "fills", "borders", "cellStyleXfs",
+                                                           "cellXfs", "cellStyles", "dxfs", "tableStyles", "colors",
+                                                           "extLst"});
+    const std::string wanted = code.toStdString();
+    int highest = 163;
+    int count = 0;
+    for (pugi::xml_node f = numFmts.child("numFmt"); f; f = f.next_sibling("numFmt")) {
+        if (wanted == f.attribute("formatCode").value()) {
+            return f.attribute("numFmtId").as_int();
+        }
+        highest = std::max(highest, f.attribute("numFmtId").as_int());
+        ++count;
+    }
+    pugi::xml_node f = numFmts.append_child("numFmt");
+    f.append_attribute("numFmtId").set_value(highest + 1);
+    f.append_attribute("formatCode").set_value(wanted.c_str());
+    setAttr(numFmts, "count", std::to_string(count + 1));
+    styles.changed = true;
+    return highest + 1;
+}
+
+} // namespace strevant::platform::xlsx::detail

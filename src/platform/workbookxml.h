@@ -1,0 +1,63 @@
+#pragma once
+
+// The XML and text helpers the workbook's parts share: elements made at their
+// place in the schema order, texts and numbers as the file keeps them, and
+// cell references.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <vector>
+
+namespace strevant::platform::xlsx::detail {
+
+// Throws `number`, with `detail` after its description when given.
+[[noreturn]] void fail(int number, const QString& detail = {});
+
+// Children of a worksheet, a workbook and a font in schema order.
+extern const std::vector<std::string> kSheetOrder;
+extern const std::vector<std::string> kWorkbookOrder;
+extern const std::vector<std::string> kFontOrder;
+
+std::string localName(const char* name);
+// The child of that local name, made at its place in the schema order when
+// missing. Namespace prefixes of the parent are kept for the new child.
+pugi::xml_node ensureChild(pugi::xml_node parent, const std::string& name, const std::vector<std::string>& order);
+pugi::xml_node childNamed(pugi::xml_node parent, const std::string& name);
+void setAttr(pugi::xml_node node, const char* name, const char* value);
+void setAttr(pugi::xml_node node, const char* name, const std::string& value);
+
+bool parseXml(pugi::xml_document& doc, const QByteArray& data);
+QByteArray serializeXml(const pugi::xml_document& doc);
+
+struct ByteWriter : pugi::xml_writer {
+    QByteArray* out;
+    void write(const void* data, std::size_t size) override
+    {
+        out->append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+    }
+};
+
+std::string numberText(double value); // throws 6 for infinities and NaN
+std::string widthText(double value);
+double parseDouble(const char* text);
+
+// Texts as the file keeps them: characters XML cannot carry (and a text that
+// looks like such an escape) as _xHHHH_.
+std::string encodeText(const QString& text);
+QString decodeText(const char* utf8);
+// The text of a string item: a plain <t> or the runs of a rich text.
+QString stringItemText(pugi::xml_node item);
+
+// Column letters and cell references.
+QString columnLetters(int column);
+std::string cellRef(int row, int column);
+// Splits "AB12" into column 28 and row 12; 0 for a missing part, -1 for a
+// part beyond the sheet or not a number.
+void splitRef(QStringView ref, int& row, int& column);
+
+} // namespace strevant::platform::xlsx::detail
