@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include "platform/codepage.h"
+#include "platform/filewrite.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -401,7 +402,9 @@ qint32 writePrivateProfileString(const QString& section, const QString& key,
     if (!save.open(QIODevice::WriteOnly)) {
         return 0;
     }
-    if (save.write(out) != out.size()) {
+    // The commit goes on when its own sync fails: the new file must be on
+    // the disk before it takes the place of the old one.
+    if (save.write(out) != out.size() || !save.flush() || syncFile(int(save.handle())) != 0) {
         save.cancelWriting();
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include "platform/codepage.h"
+#include "support/syncprobe.h"
 #include "support/testenv.h"
 
 #include <QByteArray>
@@ -9,6 +10,8 @@
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <unistd.h>
 
@@ -283,6 +286,31 @@ TEST_F(Profile, WriteRefusesWhatItCannotStore)
     EXPECT_FALSE(QDir(folder.file(QStringLiteral("nofolder"))).exists());
     EXPECT_EQ(writePrivateProfileString(QStringLiteral("a"), QStringLiteral("k"), v, folder.root()), 0);
     EXPECT_EQ(writePrivateProfileString(QStringLiteral("a"), QStringLiteral("k"), v, QString()), 0);
+}
+
+TEST_F(Profile, WriteThatDoesNotReachTheDiskKeepsTheEarlierFile)
+{
+    struct Case {
+        const char* name;
+        int cause;
+        bool written;
+    };
+    const Case cases[] = {
+        {"synced", 0, true},
+        {"i/o error", EIO, false},
+        {"disk full", ENOSPC, false},
+        {"file system without sync", EINVAL, true},
+    };
+    for (const Case& c : cases) {
+        put(bytes("[a]\r\nk=1\r\n"));
+        strevant::test::SyncProbe probe(c.cause, path());
+        EXPECT_EQ(write(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("2")) != 0, c.written) << c.name;
+        ASSERT_EQ(probe.syncs().size(), 1u) << c.name;
+        EXPECT_EQ(probe.syncs()[0].content, bytes("[a]\r\nk=2\r\n")) << c.name;
+        EXPECT_EQ(probe.syncs()[0].watched, bytes("[a]\r\nk=1\r\n")) << c.name;
+        EXPECT_EQ(contents(), c.written ? bytes("[a]\r\nk=2\r\n") : bytes("[a]\r\nk=1\r\n")) << c.name;
+        EXPECT_EQ(QDir(folder.root()).entryList(QDir::Files), QStringList{QStringLiteral("Test.ini")}) << c.name;
+    }
 }
 
 TEST_F(Profile, WriteLeavesAReadOnlyFileAlone)
