@@ -63,8 +63,11 @@ private:
 
 void syncDescriptor(int fd)
 {
-    if (fd >= 0 && ::fsync(fd) != 0) {
-        throwFileError(errno);
+    if (fd < 0) {
+        return;
+    }
+    if (const int cause = platform::syncFile(fd)) {
+        throwFileError(cause);
     }
 }
 

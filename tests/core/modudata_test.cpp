@@ -7,6 +7,7 @@
 #include "platform/vberrors.h"
 #include "support/childrun.h"
 #include "support/permissions.h"
+#include "support/syncprobe.h"
 #include "support/testenv.h"
 
 #include <QCursor>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <vector>
 
 #include <sys/stat.h>
@@ -321,6 +323,26 @@ TEST_F(ModuDataTest, FailedReplacementLeavesTheOriginalAndReportsFalse)
     EXPECT_EQ(journalCount(), 1);
     db.close();
     EXPECT_EQ(folder.read(QStringLiteral("DataBase.dat")), original);
+}
+
+TEST_F(ModuDataTest, ACopyThatDoesNotReachTheDiskDoesNotReplaceTheDatabase)
+{
+    ASSERT_TRUE(modu.ConnectDB());
+    modu.InOperateRec(QStringLiteral("Print"), QStringLiteral("Print Data file"));
+    db.close();
+    const QByteArray original = folder.read(QStringLiteral("DataBase.dat"));
+    ASSERT_TRUE(modu.ConnectDB());
+    {
+        strevant::test::SyncProbe probe(EIO);
+        EXPECT_FALSE(modu.CompactJetDatabase(QStringLiteral("DataBase.dat")));
+        EXPECT_FALSE(probe.syncs().empty());
+    }
+    EXPECT_EQ(prompts.messageTexts(), QStringList{QStringLiteral("CompactJetDatabase(75) Path/File access error")});
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_EQ(journalCount(), 1);
+    db.close();
+    EXPECT_EQ(folder.read(QStringLiteral("DataBase.dat")), original);
+    EXPECT_FALSE(QFileInfo::exists(dbPath() + QStringLiteral(".compacted")));
 }
 
 TEST_F(ModuDataTest, CompactionInAReadOnlyProgramFolderFailsCleanly)
