@@ -9,9 +9,11 @@
 // sheet's first cell operation, the way the program reports a template that
 // did not open. A file or part beyond the reader's bounds fails that way with
 // 7; rows and cells numbered beyond the sheet make it not a workbook (75), and
-// so does a sheet with an element naming an attribute twice or a sheet whose
-// part is one the package holds for itself (the workbook, styles, shared
-// strings, document properties, formula chain, relationships, content types).
+// so does a sheet whose part is one the package holds for itself (the
+// workbook, styles, shared strings, document properties, formula chain,
+// relationships, content types) or a part read here (those and the sheet)
+// that is not well-formed XML, nests nodes more than 1000 deep or has an
+// element naming an attribute twice.
 // Rows and cells out of order or repeated are put in order when the sheet is
 // taken, repeated rows merged; a cell belongs to the row its address names,
 // whichever row element holds it, and of a repeated cell the later one in the

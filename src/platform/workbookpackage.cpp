@@ -18,6 +18,7 @@ namespace {
 
 // Where the save adds the document properties to a package without them.
 constexpr const char* kAddedCorePath = "docProps/core.xml";
+constexpr const char* kContentTypesPath = "[Content_Types].xml";
 
 // What one workbook file may make the reader hold; beyond these the open
 // fails. The program's own largest sheet (32000 sample rows) is about 5 MB.
@@ -96,7 +97,7 @@ bool Book::reserved(const std::string& name) const
 {
     const auto same = [&](std::string_view other) { return sameName(name, other); };
     const std::string_view tail = std::string_view(name).substr(name.size() - std::min<std::size_t>(name.size(), 5));
-    return sameName(tail, ".rels") || same("[Content_Types].xml")
+    return sameName(tail, ".rels") || same(kContentTypesPath)
         || std::any_of(reservedParts.begin(), reservedParts.end(), same);
 }
 
@@ -160,26 +161,34 @@ void Book::setContent(const std::string& name, QByteArray data)
 bool Book::parsePart(const std::string& name, pugi::xml_document& doc)
 {
     const Part* p = part(name);
-    return p && parseXml(doc, content(*p));
+    if (!p) {
+        return false;
+    }
+    if (!parseXml(doc, content(*p))) {
+        failDamaged();
+    }
+    return true;
 }
 
-const QString& Book::sharedString(int index)
+void Book::loadSharedStrings()
 {
-    if (!sharedStringsLoaded) {
-        pugi::xml_document doc;
-        if (parsePart(sharedStringsPath, doc)) {
-            for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling()) {
-                if (si.type() == pugi::node_element && localName(si.name()) == "si") {
-                    if (sharedStrings.size() == kMaxSharedStrings) {
-                        sharedStrings.clear();
-                        failTooLarge();
-                    }
-                    sharedStrings.push_back(stringItemText(si));
-                }
-            }
-        }
-        sharedStringsLoaded = true;
+    pugi::xml_document doc;
+    if (!parsePart(sharedStringsPath, doc)) {
+        return;
     }
+    for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling()) {
+        if (si.type() == pugi::node_element && localName(si.name()) == "si") {
+            if (sharedStrings.size() == kMaxSharedStrings) {
+                sharedStrings.clear();
+                failTooLarge();
+            }
+            sharedStrings.push_back(stringItemText(si));
+        }
+    }
+}
+
+const QString& Book::sharedString(int index) const
+{
     static const QString empty;
     return index >= 0 && static_cast<std::size_t>(index) < sharedStrings.size()
         ? sharedStrings[static_cast<std::size_t>(index)]
@@ -188,8 +197,11 @@ const QString& Book::sharedString(int index)
 
 namespace {
 
-// The package's relationships, the workbook's sheets and the document
-// properties; false when the package is not a workbook.
+// The package's relationships, the workbook's sheets, the document
+// properties, the shared strings and the styles; false when the package is not
+// a workbook. The content types and styles are parsed here too, used later or
+// not, so that a malformed part of these fails the open instead of reaching
+// the saved file.
 bool readPackage(Book& book)
 {
     // Package relationships: the workbook and the document properties.
@@ -249,6 +261,10 @@ bool readPackage(Book& book)
         book.title = QString::fromUtf8(childNamed(core.document_element(), "title").text().get());
         book.subject = QString::fromUtf8(childNamed(core.document_element(), "subject").text().get());
     }
+    pugi::xml_document types;
+    book.parsePart(kContentTypesPath, types);
+    book.parsePart(book.stylesPath, book.styles.doc);
+    book.loadSharedStrings();
     return true;
 }
 
@@ -337,15 +353,7 @@ std::shared_ptr<Book> readBook(const QString& path, VbError& failure)
 QByteArray coreProperties(Book& book)
 {
     pugi::xml_document doc;
-    if (!book.parsePart(book.corePath, doc)) {
-        doc.reset();
-        pugi::xml_node root = doc.append_child("cp:coreProperties");
-        root.append_attribute("xmlns:cp")
-            .set_value("http://schemas.openxmlformats.org/package/2006/metadata/core-properties");
-        root.append_attribute("xmlns:dc").set_value("http://purl.org/dc/elements/1.1/");
-        root.append_attribute("xmlns:dcterms").set_value("http://purl.org/dc/terms/");
-        root.append_attribute("xmlns:xsi").set_value("http://www.w3.org/2001/XMLSchema-instance");
-    }
+    book.parsePart(book.corePath, doc); // the save adds the part first where the package has none
     pugi::xml_node root = doc.document_element();
     if (!root.attribute("xmlns:dc")) {
         root.append_attribute("xmlns:dc").set_value("http://purl.org/dc/elements/1.1/");
@@ -373,13 +381,19 @@ void addCoreProperties(Book& book)
         book.setContent("_rels/.rels", detail::serializeXml(rels));
     }
     pugi::xml_document types;
-    if (book.parsePart("[Content_Types].xml", types)) {
+    if (book.parsePart(kContentTypesPath, types)) {
         pugi::xml_node o = types.document_element().append_child("Override");
         o.append_attribute("PartName").set_value((std::string("/") + kAddedCorePath).c_str());
         o.append_attribute("ContentType").set_value("application/vnd.openxmlformats-package.core-properties+xml");
-        book.setContent("[Content_Types].xml", detail::serializeXml(types));
+        book.setContent(kContentTypesPath, detail::serializeXml(types));
     }
-    book.setContent(book.corePath, {});
+    pugi::xml_document core;
+    pugi::xml_node root = core.append_child("cp:coreProperties");
+    root.append_attribute("xmlns:cp").set_value("http://schemas.openxmlformats.org/package/2006/metadata/core-properties");
+    root.append_attribute("xmlns:dc").set_value("http://purl.org/dc/elements/1.1/");
+    root.append_attribute("xmlns:dcterms").set_value("http://purl.org/dc/terms/");
+    root.append_attribute("xmlns:xsi").set_value("http://www.w3.org/2001/XMLSchema-instance");
+    book.setContent(book.corePath, detail::serializeXml(core));
 }
 
 // The formula chain is dropped: the spreadsheet rebuilds it on loading.
@@ -411,7 +425,7 @@ void dropCalcChain(Book& book, std::map<std::string, QByteArray>& replaced)
         return;
     }
     pugi::xml_document types;
-    if (book.parsePart("[Content_Types].xml", types)) {
+    if (book.parsePart(kContentTypesPath, types)) {
         for (pugi::xml_node o = types.document_element().child("Override"); o;) {
             pugi::xml_node next = o.next_sibling("Override");
             const std::string name = o.attribute("PartName").value();
@@ -422,7 +436,7 @@ void dropCalcChain(Book& book, std::map<std::string, QByteArray>& replaced)
             }
             o = next;
         }
-        replaced["[Content_Types].xml"] = detail::serializeXml(types);
+        replaced[kContentTypesPath] = detail::serializeXml(types);
     }
 }
 

@@ -61,7 +61,6 @@ struct Book {
     std::vector<std::pair<QString, std::string>> sheetPaths; // name, part
     std::vector<std::unique_ptr<Sheet>> sheets;
     std::vector<QString> sharedStrings;
-    bool sharedStringsLoaded = false;
     Styles styles;
     QString title;
     QString subject;
@@ -80,7 +79,8 @@ struct Book {
     // A part's contents, inflated within the bounds; throws 7 beyond them and
     // 75 for damaged data.
     QByteArray content(const Part& p);
-    // Parses the named part; false when it is missing or not XML.
+    // Parses the named part; false when it is missing, 75 when it is
+    // malformed (see parseXml).
     bool parsePart(const std::string& name, pugi::xml_document& doc);
     // Makes the named part hold `data`, adding it when missing.
     void setContent(const std::string& name, QByteArray data);
@@ -92,7 +92,8 @@ struct Book {
     [[noreturn]] void failTooLarge() const;
     [[noreturn]] void failDamaged() const;
 
-    const QString& sharedString(int index);
+    void loadSharedStrings();
+    const QString& sharedString(int index) const; // empty beyond the table
     // The styles (workbookstyles.cpp).
     void loadStyles();
     int deriveStyle(int base, const std::string& key, const std::function<void(pugi::xml_node xf)>& change);
@@ -100,8 +101,8 @@ struct Book {
     int numberFormatId(const QString& code);
 };
 
-// Reads the zip directory and the package's relationships; the parts are read
-// when used. Null with `failure` set when the file is not a workbook.
+// Reads the zip directory and the parts of the package model; the sheets are
+// read when used. Null with `failure` set when the file is not a workbook.
 std::shared_ptr<Book> readBook(const QString& path, VbError& failure);
 
 // The save's parts. The document properties as the book holds them; the

@@ -13,38 +13,6 @@ namespace strevant::platform::xlsx::detail {
 
 namespace {
 
-// True when an element names one attribute twice: the parser keeps both, and
-// other readers refuse the file or take either.
-bool repeatsAnAttribute(const pugi::xml_document& doc)
-{
-    std::vector<const char*> names;
-    const auto before = [](const char* a, const char* b) { return std::strcmp(a, b) < 0; };
-    const auto same = [](const char* a, const char* b) { return std::strcmp(a, b) == 0; };
-    pugi::xml_node node = doc.first_child();
-    while (node) {
-        names.clear();
-        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-            names.push_back(a.name());
-        }
-        std::sort(names.begin(), names.end(), before);
-        if (std::adjacent_find(names.begin(), names.end(), same) != names.end()) {
-            return true;
-        }
-        // The next node in document order.
-        if (node.first_child()) {
-            node = node.first_child();
-            continue;
-        }
-        while (node && !node.next_sibling()) {
-            node = node.parent();
-        }
-        if (node) {
-            node = node.next_sibling();
-        }
-    }
-    return false;
-}
-
 // A row number as the file gives it; 0 unless it is 1 to the last row.
 int rowNumberOf(const char* text)
 {
@@ -58,7 +26,7 @@ int rowNumberOf(const char* text)
 
 void Sheet::load(const QByteArray& data)
 {
-    if (!parseXml(doc, data) || repeatsAnAttribute(doc)) {
+    if (!parseXml(doc, data)) {
         fail(vberr::PathFileAccessError, QString::fromStdString(path));
     }
     root = doc.document_element();

@@ -14,7 +14,9 @@ void Book::loadStyles()
     if (styles.loaded) {
         return;
     }
-    if (!parsePart(stylesPath, styles.doc)) {
+    // The styles part was parsed with the package; a workbook without one
+    // cannot be styled.
+    if (!styles.doc.document_element()) {
         fail(vberr::PathFileAccessError, path);
     }
     styles.loaded = true;

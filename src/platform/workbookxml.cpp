@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace strevant::platform::xlsx::detail {
 
@@ -27,6 +28,49 @@ bool escapeAt(const QString& text, qsizetype i)
 }
 
 bool isAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// Nodes nest at most this deep below the document: a workbook's parts nest a
+// few tens, and freeing a node frees its subtree recursively.
+constexpr int kMaxDepth = 1000;
+
+// False when nodes nest deeper than kMaxDepth or an element names one
+// attribute twice (the parser keeps both; other readers refuse the file or
+// take either). Walks the document in order without recursion.
+bool acceptable(const pugi::xml_document& doc)
+{
+    std::vector<const char*> names;
+    const auto before = [](const char* a, const char* b) { return std::strcmp(a, b) < 0; };
+    const auto same = [](const char* a, const char* b) { return std::strcmp(a, b) == 0; };
+    int depth = 1;
+    pugi::xml_node node = doc.first_child();
+    while (node) {
+        if (node.first_attribute()) {
+            names.clear();
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+                names.push_back(a.name());
+            }
+            std::sort(names.begin(), names.end(), before);
+            if (std::adjacent_find(names.begin(), names.end(), same) != names.end()) {
+                return false;
+            }
+        }
+        if (node.first_child()) {
+            if (++depth > kMaxDepth) {
+                return false;
+            }
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        if (node) {
+            node = node.next_sibling();
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -107,7 +151,12 @@ void setAttr(pugi::xml_node node, const char* name, const std::string& value) { 
 
 bool parseXml(pugi::xml_document& doc, const QByteArray& data)
 {
-    return doc.load_buffer(data.constData(), static_cast<std::size_t>(data.size()), kParseFlags, pugi::encoding_utf8);
+    if (doc.load_buffer(data.constData(), static_cast<std::size_t>(data.size()), kParseFlags, pugi::encoding_utf8)
+        && acceptable(doc)) {
+        return true;
+    }
+    doc.reset(); // frees its memory as a whole, never node by node
+    return false;
 }
 
 QByteArray serializeXml(const pugi::xml_document& doc)

@@ -31,6 +31,9 @@ pugi::xml_node childNamed(pugi::xml_node parent, const std::string& name);
 void setAttr(pugi::xml_node node, const char* name, const char* value);
 void setAttr(pugi::xml_node node, const char* name, const std::string& value);
 
+// Parses a part; false, the document left empty, when it is not well-formed
+// XML, nests deeper than any workbook does or has an element naming one
+// attribute twice.
 bool parseXml(pugi::xml_document& doc, const QByteArray& data);
 QByteArray serializeXml(const pugi::xml_document& doc);
 

@@ -85,7 +85,9 @@ with zipfile.ZipFile(tmp) as zin, zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_
 }
 
 // Writes `to` as `from` with texts of its parts replaced: each edit names the
-// part, the text found there and the text put in its place.
+// part, the text found there and the text put in its place; an edit that
+// finds nothing leaves the part out. "{nest N}" in a text put there stands for
+// N elements nested in each other.
 struct PartEdit {
     QString part;
     QString found;
@@ -99,16 +101,20 @@ void editParts(const QString& from, const QString& to, const std::vector<PartEdi
         arguments << e.part << e.found << e.put;
     }
     runPython(QStringLiteral(R"PY(
-import sys, zipfile
+import re, sys, zipfile
 src, dst, edits = sys.argv[1], sys.argv[2], sys.argv[3:]
+def expand(text):
+    return re.sub(r"\{nest (\d+)\}", lambda m: "<x>" * int(m.group(1)) + "</x>" * int(m.group(1)), text)
 with zipfile.ZipFile(src) as zin, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as zout:
     for item in zin.infolist():
         data = zin.read(item.filename)
+        if any(part == item.filename and not found for part, found in zip(edits[0::3], edits[1::3])):
+            continue
         for part, found, put in zip(edits[0::3], edits[1::3], edits[2::3]):
             if part == item.filename:
                 if found.encode() not in data:
                     sys.exit("not in " + part + ": " + found)
-                data = data.replace(found.encode(), put.encode())
+                data = data.replace(found.encode(), expand(put).encode())
         zout.writestr(item, data)
 )PY"),
               arguments);
@@ -560,9 +566,10 @@ TEST(Workbook, DisorderedSheetsAreSavedInOrderWithEveryWrite)
 }
 
 // Templates where a write would land in a place the other readers of the file
-// do not look, or be overwritten or left out by the save: A2:C3 written, made
-// bold and the title set either fail before the save ends (75, as a damaged
-// sheet does) or every cell reads back after it, here and elsewhere.
+// do not look, be overwritten or left out by the save, or be saved in a file
+// they refuse: A2:C3 written and made bold, A1 made bold and the title set
+// either fail before the save ends (75, as a damaged sheet does) or every cell
+// reads back after it, here and elsewhere.
 TEST(Workbook, MalformedTemplatesLoseNoWrite)
 {
     TempFolder folder;
@@ -585,6 +592,20 @@ TEST(Workbook, MalformedTemplatesLoseNoWrite)
         craftWorkbook(tpl, strings, QStringLiteral("xl/sharedStrings.xml"), QStringLiteral("strings"),
                       QStringLiteral("1"));
         editParts(strings, path, {{rels, sheet1Target, QStringLiteral(R"(Target="sharedStrings.xml")")}});
+    };
+    const auto withStrings = [&](const char* found, const char* put) {
+        return [=, &folder](const QString& path) {
+            const QString strings = folder.file(QStringLiteral("strings.xlsx"));
+            craftWorkbook(tpl, strings, QStringLiteral("xl/sharedStrings.xml"), QStringLiteral("strings"),
+                          QStringLiteral("1"));
+            editParts(strings, path,
+                      {{QStringLiteral("xl/sharedStrings.xml"), QLatin1String(found), QLatin1String(put)}});
+        };
+    };
+    const auto edited = [&](const char* part, const char* found, const char* put) {
+        return [=](const QString& path) {
+            editParts(tpl, path, {{QLatin1String(part), QLatin1String(found), QLatin1String(put)}});
+        };
     };
     const auto chainAtSheet1 = [&](const QString& path) {
         editParts(tpl, path,
@@ -615,6 +636,41 @@ TEST(Workbook, MalformedTemplatesLoseNoWrite)
          vberr::PathFileAccessError},
         {"Sheet1's part the content types", sheet1At("../[Content_Types].xml"), vberr::PathFileAccessError},
         {"Sheet1's part the application properties", sheet1At("../docProps/app.xml"), vberr::PathFileAccessError},
+        {"the template as made", [&](const QString& path) { editParts(tpl, path, {}); }, 0},
+        {"no document properties",
+         [&](const QString& path) {
+             editParts(tpl, path,
+                       {{QStringLiteral("docProps/core.xml"), {}, {}},
+                        {QStringLiteral("_rels/.rels"),
+                         QStringLiteral(R"(<Relationship Type="http://schemas.openxmlformats.org/package/2006/)"
+                                        R"(relationships/metadata/core-properties" Target="docProps/core.xml" Id="rId2"/>)"),
+                         {}},
+                        {QStringLiteral("[Content_Types].xml"),
+                         QStringLiteral(R"(<Override PartName="/docProps/core.xml" ContentType="application/)"
+                                        R"(vnd.openxmlformats-package.core-properties+xml"/>)"),
+                         {}}});
+         },
+         0},
+        {"a shared string", withStrings("<t>first</t>", "<t>first</t>"), 0},
+        {"a cell format naming its font twice",
+         edited("xl/styles.xml", R"(fontId="1")", R"(fontId="1" fontId="1")"), vberr::PathFileAccessError},
+        {"the workbook naming a sheet's number twice",
+         edited("xl/workbook.xml", R"(sheetId="1")", R"(sheetId="1" sheetId="1")"), vberr::PathFileAccessError},
+        {"a shared string naming an attribute twice",
+         withStrings("<t>first</t>", R"(<t xml:space="preserve" xml:space="preserve">first</t>)"),
+         vberr::PathFileAccessError},
+        {"the workbook's relationships naming a target twice",
+         edited("xl/_rels/workbook.xml.rels", R"(Target="styles.xml")", R"(Target="styles.xml" Target="styles.xml")"),
+         vberr::PathFileAccessError},
+        {"the package relationships naming an id twice", edited("_rels/.rels", R"(Id="rId3")", R"(Id="rId3" Id="rId3")"),
+         vberr::PathFileAccessError},
+        {"the content types naming a type twice",
+         edited("[Content_Types].xml", R"(<Default Extension="xml")", R"(<Default Extension="xml" Extension="xml")"),
+         vberr::PathFileAccessError},
+        {"the document properties naming an attribute twice",
+         edited("docProps/core.xml", R"(xsi:type="dcterms:W3CDTF")",
+                R"(xsi:type="dcterms:W3CDTF" xsi:type="dcterms:W3CDTF")"),
+         vberr::PathFileAccessError},
     };
     const auto written = [](int row, int column) { return row * 10.0 + column; };
     const auto refOf = [](int row, int column) {
@@ -635,6 +691,7 @@ TEST(Workbook, MalformedTemplatesLoseNoWrite)
                 }
             }
             ws.setBold(Range::cells(2, 1, 3, 3), true);
+            ws.setBold(Range::cell(1, 1), true);
             wb.setTitle(QStringLiteral("Run 7"));
             wb.saveAs(out);
         });
@@ -655,6 +712,129 @@ TEST(Workbook, MalformedTemplatesLoseNoWrite)
                 EXPECT_EQ(numberIn(book, "Sheet1", ref), written(r, col)) << ref;
                 EXPECT_TRUE(cellOf(book, "Sheet1", ref.c_str())["bold"].toBool()) << ref;
             }
+        }
+        EXPECT_TRUE(cellOf(book, "Sheet1", "A1")["bold"].toBool());
+    }
+}
+
+// Templates with elements nested far deeper than any workbook's, inside what
+// the edits read, replace or remove. Each edit runs in a child with the stack
+// this process has, so that a crash fails its row: it either fails with an
+// error number, no file saved, or its value reads back after the save.
+TEST(Workbook, DeeplyNestedTemplatesFailWithAnErrorNotACrash)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    const QString sheet1 = QStringLiteral("xl/worksheets/sheet1.xml");
+    const char* a1 = R"(<c r="A1" s="1" t="inlineStr"><is><t>Heading</t></is></c>)";
+    const auto nestedIn = [&](const QString& part, const char* found, const QString& put) {
+        return [=](const QString& path) { editParts(tpl, path, {{part, QLatin1String(found), put}}); };
+    };
+    const auto a1Nested = [&](int depth, bool repeated) {
+        QString cell = QStringLiteral(R"(<c r="A1" s="1" t="inlineStr"><is><t>Heading</t>{nest %1}</is></c>)").arg(depth);
+        if (repeated) {
+            cell += QStringLiteral(R"(<c r="A1" s="1" t="inlineStr"><is><t>Again</t></is></c>)");
+        }
+        return nestedIn(sheet1, a1, cell);
+    };
+    struct Template {
+        const char* label;
+        std::function<void(const QString& path)> make;
+        int number;
+        QString a1 = QStringLiteral("Heading"); // A1 as read when it opens
+    };
+    const Template templates[] = {
+        {"the template as made", [&](const QString& path) { editParts(tpl, path, {}); }, 0},
+        {"A1 nested 50 deep", a1Nested(50, false), 0},
+        {"A1 nested 50 deep, then repeated", a1Nested(50, true), 0, QStringLiteral("Again")},
+        {"A1 nested 200,000 deep", a1Nested(200000, false), vberr::PathFileAccessError},
+        {"A1 nested 200,000 deep, then repeated", a1Nested(200000, true), vberr::PathFileAccessError},
+        {"A1 nested 1,000,000 deep", a1Nested(1000000, false), vberr::PathFileAccessError},
+        {"A1 nested 1,000,000 deep, then repeated", a1Nested(1000000, true), vberr::PathFileAccessError},
+        {"a formula-chain relationship 200,000 deep",
+         nestedIn(QStringLiteral("xl/_rels/workbook.xml.rels"), "</Relationships>",
+                  QStringLiteral(R"(<Relationship Id="rIdChain" Type="http://schemas.openxmlformats.org/)"
+                                 R"(officeDocument/2006/relationships/calcChain" Target="calcChain.xml">)"
+                                 R"({nest 200000}</Relationship></Relationships>)")),
+         vberr::PathFileAccessError},
+        {"the formula chain's content type 200,000 deep",
+         nestedIn(QStringLiteral("[Content_Types].xml"), R"(calcChain+xml"/>)",
+                  QStringLiteral(R"(calcChain+xml">{nest 200000}</Override>)")),
+         vberr::PathFileAccessError},
+        {"a column 200,000 deep",
+         nestedIn(sheet1, "<sheetData>",
+                  QStringLiteral(R"(<cols><col min="1" max="1" width="12" customWidth="1">{nest 200000}</col>)"
+                                 R"(</cols><sheetData>)")),
+         vberr::PathFileAccessError},
+        {"a merged range 200,000 deep",
+         nestedIn(sheet1, "</sheetData>",
+                  QStringLiteral(R"(</sheetData><mergeCells count="1"><mergeCell ref="A1:B1">{nest 200000})"
+                                 R"(</mergeCell></mergeCells>)")),
+         vberr::PathFileAccessError},
+        {"a font's bold element 200,000 deep",
+         nestedIn(QStringLiteral("xl/styles.xml"), R"(<b val="1"/>)", QStringLiteral(R"(<b val="1">{nest 200000}</b>)")),
+         vberr::PathFileAccessError},
+    };
+    // Each edit of A1 or its column, and how its saved workbook reads back.
+    struct Edit {
+        const char* label;
+        std::function<void(Worksheet& ws)> apply;
+        std::function<QString(Worksheet& back)> readBack;
+        QString wanted{}; // empty: A1 as the template holds it
+    };
+    const auto a1Text = [](Worksheet& back) { return back.value(1, 1).text; };
+    const Edit edits[] = {
+        {"A1 read", [](Worksheet& ws) { ws.value(1, 1); }, a1Text},
+        {"a text into A1", [](Worksheet& ws) { ws.setText(1, 1, QStringLiteral("written")); }, a1Text,
+         QStringLiteral("written")},
+        {"a number into A1", [](Worksheet& ws) { ws.setNumber(1, 1, 42.5); },
+         [](Worksheet& back) { return QString::number(back.value(1, 1).number); }, QStringLiteral("42.5")},
+        {"the width of A", [](Worksheet& ws) { ws.setColumnWidth(Range::columns(1, 1), 20.0); },
+         [](Worksheet& back) { return QString::number(back.columnWidth(1)); }, QStringLiteral("20")},
+        {"A1:C1 merged", [](Worksheet& ws) { ws.merge(Range::cells(1, 1, 1, 3)); }, a1Text},
+        {"A1 made bold and plain again",
+         [](Worksheet& ws) {
+             ws.setBold(Range::cell(1, 1), true);
+             ws.setBold(Range::cell(1, 1), false);
+         },
+         a1Text},
+    };
+    const QString crafted = folder.file(QStringLiteral("crafted.xlsx"));
+    const QString saved = folder.file(QStringLiteral("saved.xlsx"));
+    for (const Template& t : templates) {
+        t.make(crafted);
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(std::string(t.label) + " / " + e.label);
+            QFile::remove(saved);
+            const ChildResult run = runInChild([&](ChildResult& out) {
+                try {
+                    Workbook wb = Workbook::open(crafted);
+                    Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+                    out.set(QStringLiteral("a1"), ws.value(1, 1).text);
+                    e.apply(ws);
+                    wb.saveAs(saved);
+                    Worksheet back = Workbook::open(saved).sheet(QStringLiteral("Sheet1"));
+                    out.set(QStringLiteral("back"), e.readBack(back));
+                    out.set(QStringLiteral("number"), QStringLiteral("0"));
+                } catch (const VbException& x) {
+                    out.set(QStringLiteral("number"), QString::number(x.error().number));
+                }
+            });
+            EXPECT_TRUE(run.finished) << "signal " << run["signal"].toStdString();
+            EXPECT_EQ(run["number"], QString::number(t.number));
+            if (!run.finished || t.number != 0) {
+                EXPECT_FALSE(QFileInfo::exists(saved));
+                continue;
+            }
+            EXPECT_EQ(run["a1"], t.a1);
+            EXPECT_EQ(run["back"], e.wanted.isEmpty() ? t.a1 : e.wanted);
+        }
+        if (t.number == 0) {
+            // The last edit's file as another reader takes it: A1 merged over
+            // nothing, plain again.
+            const QJsonObject book = readWorkbook(saved);
+            EXPECT_FALSE(cellOf(book, "Sheet1", "A1")["bold"].toBool());
+            EXPECT_EQ(cellOf(book, "Sheet1", "A1")["v"].toArray()[1].toString(), t.a1);
         }
     }
 }

@@ -19,7 +19,8 @@ namespace strevant::test {
 //   "attributes" a worksheet (7 in A1) whose row 1 has `arg` attributes, each
 //             once ("N") or the first again at the end ("N twice")
 //   "strings" a shared-string table of `arg` strings, "first" and empty ones
-// A shared-string table is made the one of A1 in Sheet1, and added when missing.
+// A shared-string table is made the one of A1 in Sheet1, and added (with its
+// relationship and content type) when missing.
 //   "claim"   the part as it was, its directory claiming 4 GB
 //   "bomb"    2 GB of blanks deflated to about 2 MB, sizes as they are
 //   "lying"   the same 2 GB, the directory claiming 1 KB
@@ -54,6 +55,8 @@ if part == "xl/sharedStrings.xml":
         entries.append((part, b""))
     rels = "xl/_rels/workbook.xml.rels"
     entries = [(n, d.replace(b"</Relationships>", b'<Relationship Id="rIdStrings" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>') if n == rels and b"/sharedStrings" not in d else d) for n, d in entries]
+    types = "[Content_Types].xml"
+    entries = [(n, d.replace(b"</Types>", b'<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/></Types>') if n == types and b"/xl/sharedStrings.xml" not in d else d) for n, d in entries]
     entries = [(n, sheet(b'<row r="1"><c r="A1" t="s"><v>0</v></c><c r="C1"><v>1</v></c></row>') if n == "xl/worksheets/sheet1.xml" else d) for n, d in entries]
 out, cd = bytearray(), bytearray()
 for name, data in entries:
