@@ -397,6 +397,9 @@ qint32 writePrivateProfileString(const QString& section, const QString& key,
         out += newKeyLine + crlf;
     }
 
+    // A folder that takes no temporary file gets the profile written in
+    // place: there a failed sync reports the key not written though the file
+    // may already hold it, as no earlier file is left to keep.
     QSaveFile save(filePath);
     save.setDirectWriteFallback(true);
     if (!save.open(QIODevice::WriteOnly)) {
