@@ -13,7 +13,12 @@
 // workbook, styles, shared strings, document properties, formula chain,
 // relationships, content types) or a part read here (those and the sheet)
 // that is not well-formed XML, nests nodes more than 1000 deep or has an
-// element naming an attribute twice.
+// element naming an attribute twice. So does a package whose relationships
+// name one part for two roles (the workbook, a sheet, the styles, the
+// document properties, the formula chain, a theme...), counting the formula
+// chain's own name and the name the save gives the properties where none are,
+// or name a relationships part or the content types: the save would leave
+// out or write over one of them.
 // Rows and cells out of order or repeated are put in order when the sheet is
 // taken, repeated rows merged; a cell belongs to the row its address names,
 // whichever row element holds it, and of a repeated cell the later one in the

@@ -84,6 +84,13 @@ bool sameName(std::string_view a, std::string_view b)
         && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+// A relationships part or the content types: parts of the package itself.
+bool packagePart(const std::string& name)
+{
+    const std::string_view tail = std::string_view(name).substr(name.size() - std::min<std::size_t>(name.size(), 5));
+    return sameName(tail, ".rels") || sameName(name, kContentTypesPath);
+}
+
 } // namespace
 
 Book::~Book()
@@ -96,9 +103,7 @@ Book::~Book()
 bool Book::reserved(const std::string& name) const
 {
     const auto same = [&](std::string_view other) { return sameName(name, other); };
-    const std::string_view tail = std::string_view(name).substr(name.size() - std::min<std::size_t>(name.size(), 5));
-    return sameName(tail, ".rels") || same(kContentTypesPath)
-        || std::any_of(reservedParts.begin(), reservedParts.end(), same);
+    return packagePart(name) || std::any_of(reservedParts.begin(), reservedParts.end(), same);
 }
 
 std::string Book::calcChainPath() const { return resolveTarget(workbookPath, "calcChain.xml"); }
@@ -197,6 +202,45 @@ const QString& Book::sharedString(int index) const
 
 namespace {
 
+// What each part named by a relationship is for, by the last segment of the
+// relationship's type ("worksheet", "styles", "core-properties"). A part has
+// one role: the save writes each role's contents into its part and leaves
+// the formula chain out, so a part named for two roles would lose one of
+// them. Relationships parts and the content types are no relationship's
+// target.
+class Roles {
+public:
+    explicit Roles(const Book& book) : book_(book) {}
+
+    void claim(const std::string& name, std::string_view type)
+    {
+        if (name.empty()) {
+            return;
+        }
+        if (packagePart(name)) {
+            book_.failDamaged();
+        }
+        std::string key = name;
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        const std::string role(type.substr(type.rfind('/') + 1));
+        if (const auto [at, fresh] = roles_.emplace(std::move(key), role); !fresh && at->second != role) {
+            book_.failDamaged();
+        }
+    }
+
+    void claim(pugi::xml_node relationship, const std::string& target)
+    {
+        if (std::string_view(relationship.attribute("TargetMode").value()) != "External") {
+            claim(target, relationship.attribute("Type").value());
+        }
+    }
+
+private:
+    const Book& book_;
+    std::map<std::string, std::string> roles_;
+};
+
 // The package's relationships, the workbook's sheets, the document
 // properties, the shared strings and the styles; false when the package is not
 // a workbook. The content types and styles are parsed here too, used later or
@@ -209,9 +253,11 @@ bool readPackage(Book& book)
     if (!book.parsePart("_rels/.rels", rels)) {
         return false;
     }
+    Roles roles(book);
     for (pugi::xml_node r = rels.document_element().child("Relationship"); r; r = r.next_sibling("Relationship")) {
         const std::string type = r.attribute("Type").value();
         const std::string target = detail::resolveTarget("", r.attribute("Target").value());
+        roles.claim(r, target);
         book.reservedParts.push_back(target);
         if (detail::endsWith(type, "/officeDocument")) {
             book.workbookPath = target;
@@ -232,6 +278,7 @@ bool readPackage(Book& book)
         const std::string type = r.attribute("Type").value();
         const std::string target = detail::resolveTarget(book.workbookPath, r.attribute("Target").value());
         targets[r.attribute("Id").value()] = target;
+        roles.claim(r, target);
         if (detail::endsWith(type, "/styles")) {
             book.stylesPath = target;
         } else if (detail::endsWith(type, "/sharedStrings")) {
@@ -245,6 +292,12 @@ bool readPackage(Book& book)
     }
     book.reservedParts.push_back(book.calcChainPath());
     book.reservedParts.push_back(kAddedCorePath);
+    // The chain is dropped from its own name, named or not, and a package
+    // without properties gets them at theirs.
+    roles.claim(book.calcChainPath(), "calcChain");
+    if (book.corePath.empty()) {
+        roles.claim(kAddedCorePath, kCoreType);
+    }
     pugi::xml_node sheets = childNamed(book.workbookXml.document_element(), "sheets");
     for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
         if (s.type() != pugi::node_element) {
@@ -368,24 +421,35 @@ QByteArray coreProperties(Book& book)
     return detail::serializeXml(doc);
 }
 
-// Adds the document-properties part to a package that has none.
+// Adds the document-properties part where the package has none: at the name
+// its relationship gives, or with a relationship of its own.
 void addCoreProperties(Book& book)
 {
-    book.corePath = kAddedCorePath;
-    pugi::xml_document rels;
-    if (book.parsePart("_rels/.rels", rels)) {
-        pugi::xml_node r = rels.document_element().append_child("Relationship");
-        r.append_attribute("Id").set_value("rIdCoreProperties");
-        r.append_attribute("Type").set_value(kCoreType);
-        r.append_attribute("Target").set_value(kAddedCorePath);
-        book.setContent("_rels/.rels", detail::serializeXml(rels));
+    if (book.corePath.empty()) {
+        book.corePath = kAddedCorePath;
+        pugi::xml_document rels;
+        if (book.parsePart("_rels/.rels", rels)) {
+            pugi::xml_node r = rels.document_element().append_child("Relationship");
+            r.append_attribute("Id").set_value("rIdCoreProperties");
+            r.append_attribute("Type").set_value(kCoreType);
+            r.append_attribute("Target").set_value(kAddedCorePath);
+            book.setContent("_rels/.rels", detail::serializeXml(rels));
+        }
     }
     pugi::xml_document types;
     if (book.parsePart(kContentTypesPath, types)) {
-        pugi::xml_node o = types.document_element().append_child("Override");
-        o.append_attribute("PartName").set_value((std::string("/") + kAddedCorePath).c_str());
-        o.append_attribute("ContentType").set_value("application/vnd.openxmlformats-package.core-properties+xml");
-        book.setContent(kContentTypesPath, detail::serializeXml(types));
+        const std::string partName = "/" + book.corePath;
+        bool typed = false;
+        for (pugi::xml_node o = types.document_element().child("Override"); o && !typed;
+             o = o.next_sibling("Override")) {
+            typed = detail::sameName(o.attribute("PartName").value(), partName);
+        }
+        if (!typed) {
+            pugi::xml_node o = types.document_element().append_child("Override");
+            o.append_attribute("PartName").set_value(partName.c_str());
+            o.append_attribute("ContentType").set_value("application/vnd.openxmlformats-package.core-properties+xml");
+            book.setContent(kContentTypesPath, detail::serializeXml(types));
+        }
     }
     pugi::xml_document core;
     pugi::xml_node root = core.append_child("cp:coreProperties");

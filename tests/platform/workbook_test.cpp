@@ -839,6 +839,193 @@ TEST(Workbook, DeeplyNestedTemplatesFailWithAnErrorNotACrash)
     }
 }
 
+namespace {
+
+const char* const kChainType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain";
+
+// The template with a shared-string table: A1 of Sheet1 its first string
+// ("first"), 1 in C1.
+QString makeStringsTemplate(const TempFolder& folder, const QString& tpl, const QString& name)
+{
+    const QString path = folder.file(name);
+    craftWorkbook(tpl, path, QStringLiteral("xl/sharedStrings.xml"), QStringLiteral("strings"), QStringLiteral("1"));
+    return path;
+}
+
+// What the exports do to Sheet1 of a template: numbers in A2:C3, a text in
+// A4 made bold and larger, a width for column B, A5:C5 merged and centred, a
+// height for row 4, a number format for C3, and the title.
+void exportEdits(Workbook& wb, Worksheet& ws)
+{
+    for (int r = 2; r <= 3; ++r) {
+        for (int c = 1; c <= 3; ++c) {
+            ws.setNumber(r, c, r * 10.0 + c);
+        }
+    }
+    ws.setText(4, 1, QStringLiteral("Specimen 1"));
+    ws.setBold(Range::cell(4, 1), true);
+    ws.setFontSize(Range::cell(4, 1), 14);
+    ws.setColumnWidth(Range::columns(2, 2), 20);
+    ws.setRowHeight(Range::rows(4, 4), 24);
+    ws.merge(Range::cells(5, 1, 5, 3));
+    ws.setHorizontalAlignment(Range::cell(5, 1), Alignment::Center);
+    ws.setNumberFormat(Range::cell(3, 3), QStringLiteral("0.000"));
+    wb.setTitle(QStringLiteral("Run 7"));
+}
+
+// The column width openpyxl reads for `column`; 0 when none is set.
+double widthIn(const QJsonObject& book, const char* sheet, int column)
+{
+    for (const QJsonValue& c : book["sheets"][QLatin1String(sheet)]["cols"].toArray()) {
+        if (c["min"].toInt() <= column && column <= c["max"].toInt()) {
+            return c["width"].toDouble();
+        }
+    }
+    return 0.0;
+}
+
+// The exports' edits as openpyxl and our reader take the saved file, with
+// every sheet of the template, A1 of Sheet1 as `a1` and A1 of Sheet3 as made.
+void expectExportEdits(const QString& saved, const QString& a1)
+{
+    const QJsonObject book = readWorkbook(saved);
+    EXPECT_EQ(book["order"].toArray(), (QJsonArray{"Sheet1", "Sheet2", "Sheet3"}));
+    for (int r = 2; r <= 3; ++r) {
+        for (int c = 1; c <= 3; ++c) {
+            const std::string ref = std::string(1, static_cast<char>('A' + c - 1)) + std::to_string(r);
+            EXPECT_EQ(numberIn(book, "Sheet1", ref), r * 10.0 + c) << ref;
+        }
+    }
+    EXPECT_EQ(cellOf(book, "Sheet1", "A1")["v"].toArray(), (QJsonArray{"s", a1}));
+    EXPECT_EQ(cellOf(book, "Sheet1", "A4")["v"].toArray(), (QJsonArray{"s", "Specimen 1"}));
+    EXPECT_TRUE(cellOf(book, "Sheet1", "A4")["bold"].toBool());
+    EXPECT_EQ(cellOf(book, "Sheet1", "A4")["size"].toDouble(), 14.0);
+    EXPECT_EQ(cellOf(book, "Sheet1", "A5")["h"].toString(), QStringLiteral("center"));
+    EXPECT_EQ(cellOf(book, "Sheet1", "C3")["fmt"].toString(), QStringLiteral("0.000"));
+    EXPECT_EQ(widthIn(book, "Sheet1", 2), 20.0);
+    EXPECT_EQ(book["sheets"]["Sheet1"]["rows"]["4"].toDouble(), 24.0);
+    EXPECT_TRUE(book["sheets"]["Sheet1"]["merges"].toArray().contains(QStringLiteral("A5:C5")));
+    EXPECT_EQ(cellOf(book, "Sheet3", "A1")["v"].toArray(), (QJsonArray{"s", "third"}));
+
+    Workbook back = Workbook::open(saved);
+    EXPECT_EQ(back.title(), QStringLiteral("Run 7"));
+    EXPECT_EQ(errorNumberOf([&] {
+                  Worksheet ws = back.sheet(QStringLiteral("Sheet1"));
+                  EXPECT_EQ(ws.value(1, 1).text, a1);
+                  EXPECT_EQ(ws.value(3, 2).number, 32.0);
+                  EXPECT_EQ(ws.value(4, 1).text, QStringLiteral("Specimen 1"));
+                  EXPECT_EQ(ws.columnWidth(2), 20.0);
+                  EXPECT_EQ(ws.rowHeight(4), 24.0);
+                  EXPECT_EQ(back.sheet(QStringLiteral("Sheet3")).value(1, 1).text, QStringLiteral("third"));
+              }),
+              0);
+}
+
+} // namespace
+
+// Templates whose relationships name one part for two roles, the templates
+// as made as control. Each takes the exports' edits and is saved: it fails
+// with 75 and writes no file, or every sheet, edit and shared text reads back
+// with the properties in their one part.
+TEST(Workbook, APartNamedForTwoRolesIsRefusedNotLost)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    const QString strings = makeStringsTemplate(folder, tpl, QStringLiteral("strings.xlsx"));
+    const QString workbookRels = QStringLiteral("xl/_rels/workbook.xml.rels");
+    const QString packageRels = QStringLiteral("_rels/.rels");
+    const auto chainAt = [&](const QString& from, const char* target) {
+        return [=](const QString& path) {
+            editParts(from, path,
+                      {{workbookRels, QStringLiteral("</Relationships>"),
+                        QStringLiteral(R"(<Relationship Id="rIdChain" Type="%1" Target="%2"/></Relationships>)")
+                            .arg(QLatin1String(kChainType), QLatin1String(target))}});
+        };
+    };
+    const auto propertiesAt = [&](const QString& from, const char* target) {
+        return [=](const QString& path) {
+            editParts(from, path,
+                      {{packageRels, QStringLiteral(R"(Target="docProps/core.xml")"),
+                        QStringLiteral(R"(Target="%1")").arg(QLatin1String(target))}});
+        };
+    };
+    struct Case {
+        const char* label;
+        std::function<void(const QString& path)> make;
+        int number;
+        QString a1 = QStringLiteral("Heading");
+        const char* propertiesPart = "docProps/core.xml";
+        std::function<void(const QString& saved)> alsoSaved = [](const QString&) {};
+    };
+    const Case cases[] = {
+        {"the template as made", [&](const QString& path) { editParts(tpl, path, {}); }, 0},
+        {"with a shared-string table", [&](const QString& path) { editParts(strings, path, {}); }, 0,
+         QStringLiteral("first")},
+        {"Sheet2 naming Sheet1's part",
+         [&](const QString& path) {
+             editParts(tpl, path,
+                       {{workbookRels, QStringLiteral(R"(Target="/xl/worksheets/sheet2.xml")"),
+                         QStringLiteral(R"(Target="/xl/worksheets/sheet1.xml")")}});
+         },
+         0, QStringLiteral("Heading"), "docProps/core.xml",
+         [](const QString& saved) {
+             EXPECT_EQ(cellOf(readWorkbook(saved), "Sheet2", "A4")["v"].toArray(), (QJsonArray{"s", "Specimen 1"}));
+             EXPECT_EQ(Workbook::open(saved).sheet(QStringLiteral("Sheet2")).value(3, 2).number, 32.0);
+         }},
+        {"a formula chain naming the workbook part", chainAt(tpl, "workbook.xml"), vberr::PathFileAccessError},
+        {"a formula chain naming the styles", chainAt(tpl, "styles.xml"), vberr::PathFileAccessError},
+        {"a formula chain naming Sheet2", chainAt(tpl, "worksheets/sheet2.xml"), vberr::PathFileAccessError},
+        {"a formula chain naming the shared strings", chainAt(strings, "sharedStrings.xml"),
+         vberr::PathFileAccessError},
+        {"a formula chain naming the theme", chainAt(tpl, "theme/theme1.xml"), vberr::PathFileAccessError},
+        {"the properties naming the styles", propertiesAt(tpl, "xl/styles.xml"), vberr::PathFileAccessError},
+        {"the properties naming the workbook part", propertiesAt(tpl, "xl/workbook.xml"),
+         vberr::PathFileAccessError},
+        {"the properties naming the shared strings", propertiesAt(strings, "xl/sharedStrings.xml"),
+         vberr::PathFileAccessError},
+        {"the properties naming the theme", propertiesAt(tpl, "xl/theme/theme1.xml"), vberr::PathFileAccessError},
+        {"the properties naming a missing part",
+         [&](const QString& path) {
+             editParts(tpl, path,
+                       {{QStringLiteral("docProps/core.xml"), {}, {}},
+                        {packageRels, QStringLiteral(R"(Target="docProps/core.xml")"),
+                         QStringLiteral(R"(Target="docProps/props.xml")")},
+                        {QStringLiteral("[Content_Types].xml"), QStringLiteral(R"(PartName="/docProps/core.xml")"),
+                         QStringLiteral(R"(PartName="/docProps/props.xml")")}});
+         },
+         0, QStringLiteral("Heading"), "docProps/props.xml"},
+    };
+    const QString crafted = folder.file(QStringLiteral("crafted.xlsx"));
+    const QString saved = folder.file(QStringLiteral("saved.xlsx"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(saved);
+        c.make(crafted);
+        const int number = errorNumberOf([&] {
+            Workbook wb = Workbook::open(crafted);
+            Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+            exportEdits(wb, ws);
+            wb.saveAs(saved);
+        });
+        EXPECT_EQ(number, c.number);
+        if (number != 0) {
+            EXPECT_FALSE(QFileInfo::exists(saved));
+            continue;
+        }
+        expectExportEdits(saved, c.a1);
+        // The properties in the part their one relationship names.
+        const QByteArray rels = zipEntry(saved, "_rels/.rels");
+        EXPECT_EQ(rels.count("core-properties"), 1) << rels.toStdString();
+        EXPECT_EQ(rels.count(QByteArray(QByteArray("Target=\"") + c.propertiesPart + '"')), 1) << rels.toStdString();
+        EXPECT_EQ(zipEntry(saved, "[Content_Types].xml").count(QByteArray(QByteArray("\"/") + c.propertiesPart + '"')), 1);
+        EXPECT_NE(zipEntry(saved, c.propertiesPart).indexOf("<dc:title>Run 7</dc:title>"), -1);
+        if (std::strcmp(c.propertiesPart, "docProps/core.xml") == 0) {
+            EXPECT_EQ(readWorkbook(saved)["title"].toString(), QStringLiteral("Run 7"));
+        }
+        c.alsoSaved(saved);
+    }
+}
+
 TEST(Workbook, OpeningFailuresSurfaceAtTheFirstCellOperation)
 {
     TempFolder folder;
