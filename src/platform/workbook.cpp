@@ -34,13 +34,10 @@ bool isStandaloneNumberText(const QString& text)
 void setCellText(pugi::xml_node c, const QString& text)
 {
     c.remove_attribute("t");
-    for (const char* name : {"f", "v", "is"}) {
-        while (pugi::xml_node n = c.child(name)) {
-            c.remove_child(n);
-        }
-    }
+    removeChildren(c, {"f", "v", "is"});
     setAttr(c, "t", "inlineStr");
-    pugi::xml_node t = c.prepend_child("is").append_child("t");
+    pugi::xml_node is = c.prepend_child(childTag(c, "is").c_str());
+    pugi::xml_node t = is.append_child(childTag(is, "t").c_str());
     const std::string encoded = encodeText(text);
     if (!encoded.empty() && (encoded.front() == ' ' || encoded.back() == ' ' || encoded.front() == '\t'
                              || encoded.back() == '\t' || encoded.front() == '\n' || encoded.back() == '\n')) {
@@ -53,12 +50,8 @@ void setCellNumber(pugi::xml_node c, double value)
 {
     const std::string text = numberText(value);
     c.remove_attribute("t");
-    for (const char* name : {"f", "v", "is"}) {
-        while (pugi::xml_node n = c.child(name)) {
-            c.remove_child(n);
-        }
-    }
-    c.prepend_child("v").text().set(text.c_str());
+    removeChildren(c, {"f", "v", "is"});
+    c.prepend_child(childTag(c, "v").c_str()).text().set(text.c_str());
 }
 
 } // namespace
@@ -145,10 +138,10 @@ CellValue Worksheet::value(int row, int column) const
     const std::string type = c.attribute("t").value();
     if (type == "inlineStr") {
         out.type = CellType::Text;
-        out.text = stringItemText(c.child("is"));
+        out.text = stringItemText(childNamed(c, "is"));
         return out;
     }
-    pugi::xml_node v = c.child("v");
+    pugi::xml_node v = childNamed(c, "v");
     if (!v) {
         return out;
     }
@@ -267,7 +260,7 @@ void Worksheet::setBold(const Range& range, bool bold)
         return s.book->fontStyle(base, bold ? "b=1" : "b=0", [&](pugi::xml_node font) {
             if (bold) {
                 ensureChild(font, "b", kFontOrder);
-            } else if (pugi::xml_node b = font.child("b")) {
+            } else if (pugi::xml_node b = childNamed(font, "b")) {
                 font.remove_child(b);
             }
         });
@@ -370,7 +363,7 @@ void Worksheet::merge(const Range& range)
     } else if (range.wholeRows()) {
         ref = std::to_string(range.firstRow) + ":" + std::to_string(range.lastRow);
     }
-    merges.append_child("mergeCell").append_attribute("ref").set_value(ref.c_str());
+    merges.append_child(childTag(merges, "mergeCell").c_str()).append_attribute("ref").set_value(ref.c_str());
     int count = 0;
     for (pugi::xml_node m = merges.first_child(); m; m = m.next_sibling()) {
         ++count;

@@ -19,6 +19,8 @@
 // chain's own name and the name the save gives the properties where none are,
 // or name a relationships part or the content types: the save would leave
 // out or write over one of them.
+// Parts may put their elements under any prefix: elements are found by their
+// local name, and an element added takes its parent's prefix.
 // Rows and cells out of order or repeated are put in order when the sheet is
 // taken, repeated rows merged; a cell belongs to the row its address names,
 // whichever row element holds it, and of a repeated cell the later one in the

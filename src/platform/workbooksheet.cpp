@@ -142,8 +142,9 @@ Row& Sheet::row(int r, bool create)
         none = {};
         return none;
     }
-    pugi::xml_node node = made(it == rows.end() ? sheetData.append_child("row")
-                                                 : sheetData.insert_child_before("row", it->second.node));
+    const std::string tag = childTag(sheetData, "row");
+    pugi::xml_node node = made(it == rows.end() ? sheetData.append_child(tag.c_str())
+                                                 : sheetData.insert_child_before(tag.c_str(), it->second.node));
     node.append_attribute("r").set_value(r);
     Row& entry = rows.emplace_hint(it, r, Row{})->second;
     entry.node = node;
@@ -211,7 +212,7 @@ void Sheet::storeColumns()
             ++j;
         }
         if (c.present) {
-            pugi::xml_node col = cols.append_child("col");
+            pugi::xml_node col = cols.append_child(childTag(cols, "col").c_str());
             col.append_attribute("min").set_value(i);
             col.append_attribute("max").set_value(j);
             col.append_attribute("width").set_value(widthText(c.width > 0.0 ? c.width : defaultWidth).c_str());
@@ -261,8 +262,9 @@ pugi::xml_node Sheet::cell(int r, int c, bool create)
     if (!create) {
         return {};
     }
-    pugi::xml_node node = made(it == entry.cells.end() ? entry.node.append_child("c")
-                                                       : entry.node.insert_child_before("c", it->second));
+    const std::string tag = childTag(entry.node, "c");
+    pugi::xml_node node = made(it == entry.cells.end() ? entry.node.append_child(tag.c_str())
+                                                       : entry.node.insert_child_before(tag.c_str(), it->second));
     node.append_attribute("r").set_value(cellRef(r, c).c_str());
     if (const int style = newCellStyle(entry, c); style != 0) {
         node.append_attribute("s").set_value(style);

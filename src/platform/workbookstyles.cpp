@@ -26,10 +26,10 @@ void Book::loadStyles()
     if (!styles.fonts || !styles.cellXfs) {
         fail(vberr::PathFileAccessError, path);
     }
-    for (pugi::xml_node f = styles.fonts.child("font"); f; f = f.next_sibling("font")) {
+    for (pugi::xml_node f = childNamed(styles.fonts, "font"); f; f = nextNamed(f, "font")) {
         styles.fontNodes.push_back(f);
     }
-    for (pugi::xml_node x = styles.cellXfs.child("xf"); x; x = x.next_sibling("xf")) {
+    for (pugi::xml_node x = childNamed(styles.cellXfs, "xf"); x; x = nextNamed(x, "xf")) {
         styles.xfNodes.push_back(x);
     }
     if (styles.fontNodes.empty() || styles.xfNodes.empty()) {
@@ -113,14 +113,14 @@ int Book::numberFormatId(const QString& code)
     const std::string wanted = code.toStdString();
     int highest = 163;
     int count = 0;
-    for (pugi::xml_node f = numFmts.child("numFmt"); f; f = f.next_sibling("numFmt")) {
+    for (pugi::xml_node f = childNamed(numFmts, "numFmt"); f; f = nextNamed(f, "numFmt")) {
         if (wanted == f.attribute("formatCode").value()) {
             return f.attribute("numFmtId").as_int();
         }
         highest = std::max(highest, f.attribute("numFmtId").as_int());
         ++count;
     }
-    pugi::xml_node f = numFmts.append_child("numFmt");
+    pugi::xml_node f = numFmts.append_child(childTag(numFmts, "numFmt").c_str());
     f.append_attribute("numFmtId").set_value(highest + 1);
     f.append_attribute("formatCode").set_value(wanted.c_str());
     setAttr(numFmts, "count", std::to_string(count + 1));

@@ -102,30 +102,33 @@ std::string localName(const char* name)
     return colon ? std::string(colon + 1) : std::string(name);
 }
 
+std::string childTag(pugi::xml_node parent, const char* name)
+{
+    const char* parentName = parent.name();
+    const char* colon = std::strchr(parentName, ':');
+    return colon ? std::string(parentName, static_cast<std::size_t>(colon - parentName) + 1) + name : std::string(name);
+}
+
 pugi::xml_node ensureChild(pugi::xml_node parent, const std::string& name, const std::vector<std::string>& order)
 {
-    const std::string parentName = parent.name();
-    const auto colon = parentName.find(':');
-    const std::string prefix = colon == std::string::npos ? std::string() : parentName.substr(0, colon + 1);
     const auto rank = [&](const std::string& n) {
         const auto it = std::find(order.begin(), order.end(), n);
         return it == order.end() ? order.size() : static_cast<std::size_t>(it - order.begin());
     };
     const std::size_t wanted = rank(name);
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element && localName(child.name()) == name) {
-            return child;
-        }
+    if (pugi::xml_node child = childNamed(parent, name)) {
+        return child;
     }
+    const std::string tag = childTag(parent, name.c_str());
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) {
             continue;
         }
         if (rank(localName(child.name())) > wanted) {
-            return parent.insert_child_before((prefix + name).c_str(), child);
+            return parent.insert_child_before(tag.c_str(), child);
         }
     }
-    return parent.append_child((prefix + name).c_str());
+    return parent.append_child(tag.c_str());
 }
 
 pugi::xml_node childNamed(pugi::xml_node parent, const std::string& name)
@@ -136,6 +139,29 @@ pugi::xml_node childNamed(pugi::xml_node parent, const std::string& name)
         }
     }
     return {};
+}
+
+pugi::xml_node nextNamed(pugi::xml_node node, const std::string& name)
+{
+    for (pugi::xml_node next = node.next_sibling(); next; next = next.next_sibling()) {
+        if (next.type() == pugi::node_element && localName(next.name()) == name) {
+            return next;
+        }
+    }
+    return {};
+}
+
+void removeChildren(pugi::xml_node parent, std::initializer_list<const char*> names)
+{
+    for (pugi::xml_node child = parent.first_child(); child;) {
+        const pugi::xml_node next = child.next_sibling();
+        const std::string local = localName(child.name());
+        if (child.type() == pugi::node_element
+            && std::any_of(names.begin(), names.end(), [&](const char* n) { return local == n; })) {
+            parent.remove_child(child);
+        }
+        child = next;
+    }
 }
 
 void setAttr(pugi::xml_node node, const char* name, const char* value)

@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,20 @@ extern const std::vector<std::string> kSheetOrder;
 extern const std::vector<std::string> kWorkbookOrder;
 extern const std::vector<std::string> kFontOrder;
 
+// Elements are matched by their local name, whatever prefix a part gives its
+// namespace, and an element added takes its parent's prefix, so that it is in
+// the parent's namespace.
 std::string localName(const char* name);
+// `name` with the prefix of `parent`: the name a new child of it takes.
+std::string childTag(pugi::xml_node parent, const char* name);
 // The child of that local name, made at its place in the schema order when
-// missing. Namespace prefixes of the parent are kept for the new child.
+// missing.
 pugi::xml_node ensureChild(pugi::xml_node parent, const std::string& name, const std::vector<std::string>& order);
 pugi::xml_node childNamed(pugi::xml_node parent, const std::string& name);
+// The next sibling element of that local name.
+pugi::xml_node nextNamed(pugi::xml_node node, const std::string& name);
+// Removes the children of these local names.
+void removeChildren(pugi::xml_node parent, std::initializer_list<const char*> names);
 void setAttr(pugi::xml_node node, const char* name, const char* value);
 void setAttr(pugi::xml_node node, const char* name, const std::string& value);
 

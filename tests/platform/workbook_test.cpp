@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -852,6 +853,27 @@ QString makeStringsTemplate(const TempFolder& folder, const QString& tpl, const 
     return path;
 }
 
+// Writes `to` as `from` with the spreadsheet elements of the named parts
+// under the prefix "x" instead of the default namespace.
+void prefixParts(const QString& from, const QString& to, const QStringList& parts)
+{
+    runPython(QStringLiteral(R"PY(
+import sys, zipfile, xml.etree.ElementTree as ET
+src, dst, parts = sys.argv[1], sys.argv[2], sys.argv[3:]
+ET.register_namespace("x", "http://schemas.openxmlformats.org/spreadsheetml/2006/main")
+ET.register_namespace("r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships")
+with zipfile.ZipFile(src) as zin, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as zout:
+    for item in zin.infolist():
+        data = zin.read(item.filename)
+        if item.filename in parts:
+            data = ET.tostring(ET.fromstring(data), encoding="UTF-8", xml_declaration=True)
+            if b"<x:" not in data or b"xmlns=" in data:
+                sys.exit("not prefixed: " + item.filename)
+        zout.writestr(item, data)
+)PY"),
+              QStringList{from, to} + parts);
+}
+
 // What the exports do to Sheet1 of a template: numbers in A2:C3, a text in
 // A4 made bold and larger, a width for column B, A5:C5 merged and centred, a
 // height for row 4, a number format for C3, and the title.
@@ -1023,6 +1045,66 @@ TEST(Workbook, APartNamedForTwoRolesIsRefusedNotLost)
             EXPECT_EQ(readWorkbook(saved)["title"].toString(), QStringLiteral("Run 7"));
         }
         c.alsoSaved(saved);
+    }
+}
+
+// Templates whose spreadsheet parts put their elements under a prefix take
+// every edit into that namespace: other programs read them all, and so do we.
+TEST(Workbook, PrefixedTemplatesTakeEveryEdit)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    const QString strings = makeStringsTemplate(folder, tpl, QStringLiteral("strings.xlsx"));
+    // A column and a merged range already there, for the edits to join.
+    const QString base = folder.file(QStringLiteral("base.xlsx"));
+    editParts(strings, base,
+              {{QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("<sheetData>"),
+                QStringLiteral(R"(<cols><col min="5" max="5" width="30" customWidth="1"/></cols><sheetData>)")},
+               {QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("</sheetData>"),
+                QStringLiteral(R"(</sheetData><mergeCells count="1"><mergeCell ref="E7:F7"/></mergeCells>)")}});
+    const QStringList sheets{QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/worksheets/sheet2.xml"),
+                             QStringLiteral("xl/worksheets/sheet3.xml")};
+    struct Case {
+        const char* label;
+        QStringList prefixed;
+    };
+    const Case cases[] = {
+        {"no part prefixed", {}},
+        {"the sheet alone prefixed", {sheets[0]}},
+        {"the workbook, sheets, styles and shared strings prefixed",
+         sheets + QStringList{QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/styles.xml"),
+                              QStringLiteral("xl/sharedStrings.xml")}},
+    };
+    const QString crafted = folder.file(QStringLiteral("crafted.xlsx"));
+    const QString saved = folder.file(QStringLiteral("saved.xlsx"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(saved);
+        prefixParts(base, crafted, c.prefixed);
+        EXPECT_EQ(errorNumberOf([&] {
+                      Workbook wb = Workbook::open(crafted);
+                      Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+                      EXPECT_EQ(ws.value(1, 1).text, QStringLiteral("first"));
+                      EXPECT_EQ(ws.value(1, 3).number, 1.0);
+                      EXPECT_EQ(wb.sheet(QStringLiteral("Sheet3")).value(1, 1).text, QStringLiteral("third"));
+                      exportEdits(wb, ws);
+                      ws.setText(1, 3, QStringLiteral("over C1"));
+                      wb.saveAs(saved);
+                  }),
+                  0);
+        expectExportEdits(saved, QStringLiteral("first"));
+        const QJsonObject book = readWorkbook(saved);
+        EXPECT_EQ(cellOf(book, "Sheet1", "C1")["v"].toArray(), (QJsonArray{"s", "over C1"}));
+        EXPECT_EQ(widthIn(book, "Sheet1", 5), 30.0);
+        EXPECT_EQ(book["sheets"]["Sheet1"]["merges"].toArray(), (QJsonArray{"A5:C5", "E7:F7"}));
+        // Nothing added outside the part's namespace.
+        for (const QString& part : c.prefixed) {
+            const QByteArray xml = zipEntry(saved, part.toUtf8().constData());
+            EXPECT_EQ(xml.indexOf("xmlns=\""), -1) << part.toStdString();
+            EXPECT_EQ(QRegularExpression(QStringLiteral("<[a-zA-Z]+[ />]")).match(QString::fromUtf8(xml)).hasMatch(),
+                      false)
+                << part.toStdString();
+        }
     }
 }
 
