@@ -76,12 +76,13 @@ qint64 elementCount(const QByteArray& xml)
     return count;
 }
 
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Part names are the same when they differ at most in the case of letters.
 bool sameName(std::string_view a, std::string_view b)
 {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
 // A relationships part or the content types: parts of the package itself.
@@ -221,8 +222,7 @@ public:
             book_.failDamaged();
         }
         std::string key = name;
-        std::transform(key.begin(), key.end(), key.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        std::transform(key.begin(), key.end(), key.begin(), lowerAscii);
         const std::string role(type.substr(type.rfind('/') + 1));
         if (const auto [at, fresh] = roles_.emplace(std::move(key), role); !fresh && at->second != role) {
             book_.failDamaged();
