@@ -1,6 +1,6 @@
 // The workbook part of an export: rows of three cells written (a number, a
 // numeric text, a text) and saved. Target: 96,000 cells under 0.5 s, linear
-// in rows.
+// in rows. And a large sheet opened and taken: 320,000 cells.
 #include "platform/workbook.h"
 
 #include <QCoreApplication>
@@ -62,6 +62,32 @@ void BM_WriteAndSave(benchmark::State& state)
     state.counters["cells"] = benchmark::Counter(3.0 * rows, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_WriteAndSave)->Arg(8000)->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+// Opens a workbook whose sheet holds `rows` rows of four numbers and takes
+// the sheet: the whole sheet is parsed and indexed.
+void BM_OpenLargeSheet(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString large = dir.path() + QStringLiteral("/large.xlsx");
+    const int rows = static_cast<int>(state.range(0));
+    {
+        Workbook wb = Workbook::open(writeTemplate(dir.path()));
+        Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+        for (int r = 1; r <= rows; ++r) {
+            for (int c = 1; c <= 4; ++c) {
+                ws.setNumber(r, c, r * 0.5 + c);
+            }
+        }
+        wb.saveAs(large);
+    }
+    for (auto _ : state) {
+        Workbook wb = Workbook::open(large);
+        Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+        benchmark::DoNotOptimize(ws.value(rows, 4).number);
+    }
+    state.counters["cells"] = benchmark::Counter(4.0 * rows, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_OpenLargeSheet)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
