@@ -138,7 +138,9 @@ CellValue Worksheet::value(int row, int column) const
     const std::string type = c.attribute("t").value();
     if (type == "inlineStr") {
         out.type = CellType::Text;
-        out.text = stringItemText(childNamed(c, "is"));
+        if (pugi::xml_node is = childNamed(c, "is")) {
+            out.text = stringItemText(Scope(is));
+        }
         return out;
     }
     pugi::xml_node v = childNamed(c, "v");
@@ -348,14 +350,12 @@ void Worksheet::merge(const Range& range)
     }
     pugi::xml_node merges = ensureChild(s.root, "mergeCells", kSheetOrder);
     // Areas that overlap the new one are taken into it.
-    for (pugi::xml_node m = merges.first_child(); m;) {
-        pugi::xml_node next = m.next_sibling();
+    for (pugi::xml_node m : childrenNamed(merges, "mergeCell")) {
         const Range old = Range::parse(QString::fromUtf8(m.attribute("ref").value()));
         if (old.firstRow <= range.lastRow && range.firstRow <= old.lastRow && old.firstColumn <= range.lastColumn
             && range.firstColumn <= old.lastColumn) {
             merges.remove_child(m);
         }
-        m = next;
     }
     std::string ref = cellRef(range.firstRow, range.firstColumn) + ":" + cellRef(range.lastRow, range.lastColumn);
     if (range.wholeColumns()) {
@@ -364,11 +364,7 @@ void Worksheet::merge(const Range& range)
         ref = std::to_string(range.firstRow) + ":" + std::to_string(range.lastRow);
     }
     merges.append_child(childTag(merges, "mergeCell").c_str()).append_attribute("ref").set_value(ref.c_str());
-    int count = 0;
-    for (pugi::xml_node m = merges.first_child(); m; m = m.next_sibling()) {
-        ++count;
-    }
-    setAttr(merges, "count", std::to_string(count));
+    setAttr(merges, "count", std::to_string(childrenNamed(merges, "mergeCell").size()));
     s.changed = true;
 }
 

@@ -19,8 +19,15 @@
 // chain's own name and the name the save gives the properties where none are,
 // or name a relationships part or the content types: the save would leave
 // out or write over one of them.
-// Parts may put their elements under any prefix: elements are found by their
-// local name, and an element added takes its parent's prefix.
+// Elements are the layer's own only in their part's namespace (the
+// spreadsheet's, transitional or strict, the relationships', the content
+// types'), under any prefix or as the default namespace; elements of any
+// other namespace are left as stored and nothing is written into them. An
+// element added takes its parent's prefix, and a cell moved keeps its
+// namespaces. A part whose document element is not in its namespace is
+// malformed (75), and so are styles where an element of another namespace is
+// named as the fonts, cell formats or number formats or stands among them:
+// readers disagree on what the style numbers then mean.
 // Rows and cells out of order or repeated are put in order when the sheet is
 // taken, repeated rows merged; a cell belongs to the row its address names,
 // whichever row element holds it, and of a repeated cell the later one in the

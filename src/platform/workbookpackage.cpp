@@ -32,6 +32,7 @@ constexpr qint64 kMaxPartElements = qint64(1) << 20;
 constexpr std::size_t kMaxSharedStrings = std::size_t(1) << 20;
 
 constexpr const char* kCoreType = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+constexpr const char* kDublinCore = "http://purl.org/dc/elements/1.1/";
 
 // Resolves a relationship target against the folder of the part that owns it.
 std::string resolveTarget(const std::string& base, const std::string& target)
@@ -164,13 +165,13 @@ void Book::setContent(const std::string& name, QByteArray data)
     p->data = std::move(data);
 }
 
-bool Book::parsePart(const std::string& name, pugi::xml_document& doc)
+bool Book::parsePart(const std::string& name, pugi::xml_document& doc, Space space)
 {
     const Part* p = part(name);
     if (!p) {
         return false;
     }
-    if (!parseXml(doc, content(*p))) {
+    if (!parseXml(doc, content(*p), space)) {
         failDamaged();
     }
     return true;
@@ -179,16 +180,19 @@ bool Book::parsePart(const std::string& name, pugi::xml_document& doc)
 void Book::loadSharedStrings()
 {
     pugi::xml_document doc;
-    if (!parsePart(sharedStringsPath, doc)) {
+    if (!parsePart(sharedStringsPath, doc, Space::Spreadsheet)) {
         return;
     }
-    for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling()) {
-        if (si.type() == pugi::node_element && localName(si.name()) == "si") {
+    const Scope table(doc.document_element());
+    const std::string_view ns = table.uri();
+    for (pugi::xml_node si = table.element().first_child(); si; si = si.next_sibling()) {
+        if (si.type() == pugi::node_element && std::strcmp(localName(si.name()), "si") == 0
+            && table.uriOf(si) == ns) {
             if (sharedStrings.size() == kMaxSharedStrings) {
                 sharedStrings.clear();
                 failTooLarge();
             }
-            sharedStrings.push_back(stringItemText(si));
+            sharedStrings.push_back(stringItemText(Scope(table, si)));
         }
     }
 }
@@ -250,11 +254,11 @@ bool readPackage(Book& book)
 {
     // Package relationships: the workbook and the document properties.
     pugi::xml_document rels;
-    if (!book.parsePart("_rels/.rels", rels)) {
+    if (!book.parsePart("_rels/.rels", rels, Space::Relationships)) {
         return false;
     }
     Roles roles(book);
-    for (pugi::xml_node r = rels.document_element().child("Relationship"); r; r = r.next_sibling("Relationship")) {
+    for (pugi::xml_node r : childrenNamed(rels.document_element(), "Relationship")) {
         const std::string type = r.attribute("Type").value();
         const std::string target = detail::resolveTarget("", r.attribute("Target").value());
         roles.claim(r, target);
@@ -265,16 +269,15 @@ bool readPackage(Book& book)
             book.corePath = target;
         }
     }
-    if (!book.parsePart(book.workbookPath, book.workbookXml)) {
+    if (!book.parsePart(book.workbookPath, book.workbookXml, Space::Spreadsheet)) {
         return false;
     }
     book.workbookRelsPath = detail::relsPathOf(book.workbookPath);
-    if (!book.parsePart(book.workbookRelsPath, book.workbookRels)) {
+    if (!book.parsePart(book.workbookRelsPath, book.workbookRels, Space::Relationships)) {
         return false;
     }
     std::map<std::string, std::string> targets;
-    for (pugi::xml_node r = book.workbookRels.document_element().child("Relationship"); r;
-         r = r.next_sibling("Relationship")) {
+    for (pugi::xml_node r : childrenNamed(book.workbookRels.document_element(), "Relationship")) {
         const std::string type = r.attribute("Type").value();
         const std::string target = detail::resolveTarget(book.workbookPath, r.attribute("Target").value());
         targets[r.attribute("Id").value()] = target;
@@ -298,25 +301,28 @@ bool readPackage(Book& book)
     if (book.corePath.empty()) {
         roles.claim(kAddedCorePath, kCoreType);
     }
-    pugi::xml_node sheets = childNamed(book.workbookXml.document_element(), "sheets");
-    for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
-        if (s.type() != pugi::node_element) {
-            continue;
-        }
+    // A sheet's part is named by its attribute "id" in the relationships'
+    // namespace.
+    for (pugi::xml_node s :
+         childrenNamed(childNamed(book.workbookXml.document_element(), "sheets"), "sheet")) {
+        const Scope scope(s);
         for (pugi::xml_attribute a = s.first_attribute(); a; a = a.next_attribute()) {
-            if (localName(a.name()) == "id" && std::strchr(a.name(), ':')) {
+            const std::string_view prefix = prefixOf(a.name());
+            if (!prefix.empty() && std::strcmp(localName(a.name()), "id") == 0
+                && inSpace(scope.lookup(prefix), Space::DocumentRelationships)) {
                 book.sheetPaths.emplace_back(QString::fromUtf8(s.attribute("name").value()), targets[a.value()]);
             }
         }
     }
     pugi::xml_document core;
-    if (book.parsePart(book.corePath, core)) {
-        book.title = QString::fromUtf8(childNamed(core.document_element(), "title").text().get());
-        book.subject = QString::fromUtf8(childNamed(core.document_element(), "subject").text().get());
+    if (book.parsePart(book.corePath, core, Space::CoreProperties)) {
+        for (const auto& [name, value] : {std::pair{"title", &book.title}, std::pair{"subject", &book.subject}}) {
+            *value = QString::fromUtf8(childNamed(core.document_element(), name, Space::DublinCore).text().get());
+        }
     }
     pugi::xml_document types;
-    book.parsePart(kContentTypesPath, types);
-    book.parsePart(book.stylesPath, book.styles.doc);
+    book.parsePart(kContentTypesPath, types, Space::ContentTypes);
+    book.parsePart(book.stylesPath, book.styles.doc, Space::Spreadsheet);
     book.loadSharedStrings();
     return true;
 }
@@ -406,15 +412,14 @@ std::shared_ptr<Book> readBook(const QString& path, VbError& failure)
 QByteArray coreProperties(Book& book)
 {
     pugi::xml_document doc;
-    book.parsePart(book.corePath, doc); // the save adds the part first where the package has none
+    // The save adds the part first where the package has none.
+    book.parsePart(book.corePath, doc, Space::CoreProperties);
     pugi::xml_node root = doc.document_element();
-    if (!root.attribute("xmlns:dc")) {
-        root.append_attribute("xmlns:dc").set_value("http://purl.org/dc/elements/1.1/");
-    }
     for (const auto& [name, value] : {std::pair{"title", &book.title}, std::pair{"subject", &book.subject}}) {
-        pugi::xml_node node = childNamed(root, name);
+        pugi::xml_node node = childNamed(root, name, Space::DublinCore);
         if (!node) {
-            node = root.append_child((std::string("dc:") + name).c_str());
+            const std::string prefix = prefixFor(root, kDublinCore, "dc");
+            node = root.append_child((prefix + ':' + name).c_str());
         }
         node.text().set(encodeText(*value).c_str());
     }
@@ -428,8 +433,9 @@ void addCoreProperties(Book& book)
     if (book.corePath.empty()) {
         book.corePath = kAddedCorePath;
         pugi::xml_document rels;
-        if (book.parsePart("_rels/.rels", rels)) {
-            pugi::xml_node r = rels.document_element().append_child("Relationship");
+        if (book.parsePart("_rels/.rels", rels, Space::Relationships)) {
+            pugi::xml_node root = rels.document_element();
+            pugi::xml_node r = root.append_child(childTag(root, "Relationship").c_str());
             r.append_attribute("Id").set_value("rIdCoreProperties");
             r.append_attribute("Type").set_value(kCoreType);
             r.append_attribute("Target").set_value(kAddedCorePath);
@@ -437,15 +443,15 @@ void addCoreProperties(Book& book)
         }
     }
     pugi::xml_document types;
-    if (book.parsePart(kContentTypesPath, types)) {
+    if (book.parsePart(kContentTypesPath, types, Space::ContentTypes)) {
         const std::string partName = "/" + book.corePath;
-        bool typed = false;
-        for (pugi::xml_node o = types.document_element().child("Override"); o && !typed;
-             o = o.next_sibling("Override")) {
-            typed = detail::sameName(o.attribute("PartName").value(), partName);
-        }
+        pugi::xml_node root = types.document_element();
+        const std::vector<pugi::xml_node> overrides = childrenNamed(root, "Override");
+        const bool typed = std::any_of(overrides.begin(), overrides.end(), [&](pugi::xml_node o) {
+            return detail::sameName(o.attribute("PartName").value(), partName);
+        });
         if (!typed) {
-            pugi::xml_node o = types.document_element().append_child("Override");
+            pugi::xml_node o = root.append_child(childTag(root, "Override").c_str());
             o.append_attribute("PartName").set_value(partName.c_str());
             o.append_attribute("ContentType").set_value("application/vnd.openxmlformats-package.core-properties+xml");
             book.setContent(kContentTypesPath, detail::serializeXml(types));
@@ -468,14 +474,12 @@ void dropCalcChain(Book& book, std::map<std::string, QByteArray>& replaced)
     rels.reset(book.workbookRels);
     bool relsChanged = false;
     std::vector<std::string> chains{chainPath};
-    for (pugi::xml_node r = rels.document_element().child("Relationship"); r;) {
-        pugi::xml_node next = r.next_sibling("Relationship");
+    for (pugi::xml_node r : childrenNamed(rels.document_element(), "Relationship")) {
         if (detail::endsWith(r.attribute("Type").value(), "/calcChain")) {
             chains.push_back(detail::resolveTarget(book.workbookPath, r.attribute("Target").value()));
             rels.document_element().remove_child(r);
             relsChanged = true;
         }
-        r = next;
     }
     if (relsChanged) {
         replaced[book.workbookRelsPath] = detail::serializeXml(rels);
@@ -489,16 +493,13 @@ void dropCalcChain(Book& book, std::map<std::string, QByteArray>& replaced)
         return;
     }
     pugi::xml_document types;
-    if (book.parsePart(kContentTypesPath, types)) {
-        for (pugi::xml_node o = types.document_element().child("Override"); o;) {
-            pugi::xml_node next = o.next_sibling("Override");
+    if (book.parsePart(kContentTypesPath, types, Space::ContentTypes)) {
+        for (pugi::xml_node o : childrenNamed(types.document_element(), "Override")) {
             const std::string name = o.attribute("PartName").value();
-            for (const std::string& c : chains) {
-                if (name == "/" + c) {
-                    types.document_element().remove_child(o);
-                }
+            if (std::any_of(chains.begin(), chains.end(),
+                            [&](const std::string& c) { return detail::sameName(name, "/" + c); })) {
+                types.document_element().remove_child(o);
             }
-            o = next;
         }
         replaced[kContentTypesPath] = detail::serializeXml(types);
     }

@@ -8,6 +8,7 @@
 #include "platform/atomicsave.h"
 #include "platform/vberrors.h"
 #include "platform/workbookstyles.h"
+#include "platform/workbookxml.h"
 
 #include <QByteArray>
 #include <QString>
@@ -81,7 +82,7 @@ struct Book {
     QByteArray content(const Part& p);
     // Parses the named part; false when it is missing, 75 when it is
     // malformed (see parseXml).
-    bool parsePart(const std::string& name, pugi::xml_document& doc);
+    bool parsePart(const std::string& name, pugi::xml_document& doc, Space space);
     // Makes the named part hold `data`, adding it when missing.
     void setContent(const std::string& name, QByteArray data);
     // A part no sheet may be: a reserved one, the content types or any

@@ -26,11 +26,28 @@ int rowNumberOf(const char* text)
 
 void Sheet::load(const QByteArray& data)
 {
-    if (!parseXml(doc, data)) {
+    bool declaredBelowRoot = true;
+    if (!parseXml(doc, data, Space::Spreadsheet, &declaredBelowRoot)) {
         fail(vberr::PathFileAccessError, QString::fromStdString(path));
     }
     root = doc.document_element();
     sheetData = ensureChild(root, "sheetData", kSheetOrder);
+    // Rows and cells are the elements of these names in the sheet's
+    // namespace; any other is left as it is. Where nothing below the
+    // worksheet declares a namespace, a name with sheetData's prefix is in
+    // its namespace.
+    const Scope inData(sheetData, declaredBelowRoot);
+    const std::string_view ns = inData.uri();
+    const std::string rowTag = childTag(sheetData, "row");
+    const std::string cellTag = childTag(sheetData, "c");
+    const auto named = [&](pugi::xml_node node, const char* local, const std::string& tag, const Scope& scope) {
+        if (node.type() != pugi::node_element) {
+            return false;
+        }
+        const char* name = node.name();
+        return (!declaredBelowRoot && tag == name)
+            || (std::strcmp(localName(name), local) == 0 && scope.uriOf(node) == ns);
+    };
     // Row and cell numbers beyond the sheet make the workbook malformed. Rows
     // and cells out of order or repeated are put in order: a repeated row is
     // merged into its first element, its attributes winning, and of a repeated
@@ -41,7 +58,7 @@ void Sheet::load(const QByteArray& data)
     std::vector<std::pair<pugi::xml_node, int>> elements; // each row element and its row
     int previousRow = 0;
     for (pugi::xml_node r = sheetData.first_child(); r; r = r.next_sibling()) {
-        if (r.type() != pugi::node_element || localName(r.name()) != "row") {
+        if (!named(r, "row", rowTag, inData)) {
             continue;
         }
         const pugi::xml_attribute numbered = r.attribute("r");
@@ -57,8 +74,9 @@ void Sheet::load(const QByteArray& data)
         if (first) {
             entry.node = r;
         } else {
+            const Scope repeated(inData, r);
             for (pugi::xml_attribute a = r.first_attribute(); a; a = a.next_attribute()) {
-                setAttr(entry.node, a.name(), a.value());
+                copyAttribute(entry.node, a, repeated);
             }
             dropped.push_back(r);
         }
@@ -67,9 +85,10 @@ void Sheet::load(const QByteArray& data)
     // wherever each lies. An unnumbered cell follows the one before it in its
     // element.
     for (const auto& [r, rowNumber] : elements) {
+        const Scope inRow(inData, r);
         int next = 1;
         for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element || localName(c.name()) != "c") {
+            if (!named(c, "c", cellTag, inRow)) {
                 continue;
             }
             int rr = 0;
@@ -97,17 +116,22 @@ void Sheet::load(const QByteArray& data)
     if (ordered) {
         return;
     }
-    // Each row's cells go ahead of anything else it holds.
+    // Each row's cells go ahead of anything else it holds; a cell from
+    // another row element keeps its namespaces.
     for (auto& [rowNumber, entry] : rows) {
         sheetData.append_move(entry.node);
         setAttr(entry.node, "r", std::to_string(rowNumber));
+        const Scope inRow(inData, entry.node);
         pugi::xml_node rest;
         for (pugi::xml_node child = entry.node.first_child(); child && !rest; child = child.next_sibling()) {
-            if (child.type() == pugi::node_element && localName(child.name()) != "c") {
+            if (child.type() == pugi::node_element && !named(child, "c", cellTag, inRow)) {
                 rest = child;
             }
         }
         for (auto& [column, cell] : entry.cells) {
+            if (cell.parent() != entry.node) {
+                keepNamespaces(cell, entry.node);
+            }
             if (rest) {
                 entry.node.insert_move_before(cell, rest);
             } else {
@@ -160,11 +184,7 @@ void Sheet::loadColumns()
     // Column ranges do not overlap: together they cover the sheet's columns
     // at most once. More makes the workbook malformed (and would take hours).
     long long covered = 0;
-    pugi::xml_node cols = childNamed(root, "cols");
-    for (pugi::xml_node col = cols.first_child(); col; col = col.next_sibling()) {
-        if (col.type() != pugi::node_element) {
-            continue;
-        }
+    for (pugi::xml_node col : childrenNamed(childNamed(root, "cols"), "col")) {
         Column c;
         c.present = true;
         for (pugi::xml_attribute a = col.first_attribute(); a; a = a.next_attribute()) {
@@ -202,9 +222,7 @@ void Sheet::storeColumns()
     }
     const double defaultWidth = childNamed(root, "sheetFormatPr").attribute("defaultColWidth").as_double(9.140625);
     pugi::xml_node cols = ensureChild(root, "cols", kSheetOrder);
-    while (cols.first_child()) {
-        cols.remove_child(cols.first_child());
-    }
+    removeChildren(cols, {"col"});
     for (int i = 1; i <= Range::kMaxColumns;) {
         const Column& c = columns[static_cast<std::size_t>(i)];
         int j = i;
@@ -228,7 +246,7 @@ void Sheet::storeColumns()
         }
         i = j + 1;
     }
-    if (!cols.first_child()) {
+    if (!cols.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; })) {
         root.remove_child(cols);
     }
     columnsChanged = false;

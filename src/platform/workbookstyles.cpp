@@ -5,6 +5,7 @@
 #include "platform/workbookxml.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace strevant::platform::xlsx::detail {
@@ -21,17 +22,38 @@ void Book::loadStyles()
     }
     styles.loaded = true;
     pugi::xml_node root = styles.doc.document_element();
+    // Cells name their format, and formats their font, by the place in these
+    // lists. Readers that go by local names count an element of another
+    // namespace there and readers that go by namespace do not, so the numbers
+    // the save writes would name different styles to them: such a style
+    // sheet is malformed.
+    const Scope sheet(root);
+    const std::string_view ns = sheet.uri();
+    const auto numbered = [](const char* local) {
+        return std::strcmp(local, "fonts") == 0 || std::strcmp(local, "cellXfs") == 0
+            || std::strcmp(local, "numFmts") == 0;
+    };
+    for (pugi::xml_node list = root.first_child(); list; list = list.next_sibling()) {
+        if (list.type() != pugi::node_element || !numbered(localName(list.name()))) {
+            continue;
+        }
+        if (sheet.uriOf(list) != ns) {
+            fail(vberr::PathFileAccessError, path);
+        }
+        const Scope inList(sheet, list);
+        for (pugi::xml_node entry = list.first_child(); entry; entry = entry.next_sibling()) {
+            if (entry.type() == pugi::node_element && inList.uriOf(entry) != ns) {
+                fail(vberr::PathFileAccessError, path);
+            }
+        }
+    }
     styles.fonts = childNamed(root, "fonts");
     styles.cellXfs = childNamed(root, "cellXfs");
     if (!styles.fonts || !styles.cellXfs) {
         fail(vberr::PathFileAccessError, path);
     }
-    for (pugi::xml_node f = childNamed(styles.fonts, "font"); f; f = nextNamed(f, "font")) {
-        styles.fontNodes.push_back(f);
-    }
-    for (pugi::xml_node x = childNamed(styles.cellXfs, "xf"); x; x = nextNamed(x, "xf")) {
-        styles.xfNodes.push_back(x);
-    }
+    styles.fontNodes = childrenNamed(styles.fonts, "font");
+    styles.xfNodes = childrenNamed(styles.cellXfs, "xf");
     if (styles.fontNodes.empty() || styles.xfNodes.empty()) {
         fail(vberr::PathFileAccessError, path);
     }
@@ -113,7 +135,7 @@ int Book::numberFormatId(const QString& code)
     const std::string wanted = code.toStdString();
     int highest = 163;
     int count = 0;
-    for (pugi::xml_node f = childNamed(numFmts, "numFmt"); f; f = nextNamed(f, "numFmt")) {
+    for (pugi::xml_node f : childrenNamed(numFmts, "numFmt")) {
         if (wanted == f.attribute("formatCode").value()) {
             return f.attribute("numFmtId").as_int();
         }

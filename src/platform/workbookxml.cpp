@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace strevant::platform::xlsx::detail {
@@ -29,15 +31,31 @@ bool escapeAt(const QString& text, qsizetype i)
 
 bool isAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
+// True when the attribute declares a namespace, with the prefix it declares
+// ("" for the default namespace).
+bool declaration(const char* name, std::string_view& prefix)
+{
+    if (name[0] != 'x' || std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':')) {
+        return false;
+    }
+    prefix = name[5] ? std::string_view(name + 6) : std::string_view();
+    return true;
+}
+
 // Nodes nest at most this deep below the document: a workbook's parts nest a
 // few tens, and freeing a node frees its subtree recursively.
 constexpr int kMaxDepth = 1000;
 
 // False when nodes nest deeper than kMaxDepth or an element names one
 // attribute twice (the parser keeps both; other readers refuse the file or
-// take either). Walks the document in order without recursion.
-bool acceptable(const pugi::xml_document& doc)
+// take either). Tells whether an element below the document element declares
+// a namespace. Walks the document in order without recursion.
+bool acceptable(const pugi::xml_document& doc, bool& declaredBelow)
 {
+    declaredBelow = false;
+    std::string_view prefix;
     std::vector<const char*> names;
     const auto before = [](const char* a, const char* b) { return std::strcmp(a, b) < 0; };
     const auto same = [](const char* a, const char* b) { return std::strcmp(a, b) == 0; };
@@ -48,6 +66,7 @@ bool acceptable(const pugi::xml_document& doc)
             names.clear();
             for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
                 names.push_back(a.name());
+                declaredBelow = declaredBelow || (depth > 1 && declaration(a.name(), prefix));
             }
             std::sort(names.begin(), names.end(), before);
             if (std::adjacent_find(names.begin(), names.end(), same) != names.end()) {
@@ -96,72 +115,299 @@ const std::vector<std::string> kWorkbookOrder = {
 const std::vector<std::string> kFontOrder = {"b", "i", "strike", "condense", "extend", "outline", "shadow", "u",
                                              "vertAlign", "sz", "color", "name", "family", "charset", "scheme"};
 
-std::string localName(const char* name)
+const char* localName(const char* name)
 {
     const char* colon = std::strchr(name, ':');
-    return colon ? std::string(colon + 1) : std::string(name);
+    return colon ? colon + 1 : name;
 }
+
+std::string_view prefixOf(const char* name)
+{
+    const char* colon = std::strchr(name, ':');
+    return colon ? std::string_view(name, static_cast<std::size_t>(colon - name)) : std::string_view();
+}
+
+namespace {
+
+// What the element itself declares for `prefix`.
+bool declaredOn(pugi::xml_node element, std::string_view prefix, std::string_view& uri)
+{
+    std::string_view declared;
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        if (declaration(a.name(), declared) && declared == prefix) {
+            uri = a.value();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool declaresAny(pugi::xml_node element)
+{
+    std::string_view prefix;
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        if (declaration(a.name(), prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool inSpace(std::string_view uri, Space space)
+{
+    switch (space) {
+    case Space::Spreadsheet:
+        return uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+            || uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
+    case Space::Relationships:
+        return uri == "http://schemas.openxmlformats.org/package/2006/relationships";
+    case Space::ContentTypes:
+        return uri == "http://schemas.openxmlformats.org/package/2006/content-types";
+    case Space::CoreProperties:
+        return uri == "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
+    case Space::DublinCore:
+        return uri == "http://purl.org/dc/elements/1.1/";
+    case Space::DocumentRelationships:
+        return uri == "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+            || uri == "http://purl.oclc.org/ooxml/officeDocument/relationships";
+    }
+    return false;
+}
+
+Scope::Scope(pugi::xml_node element, bool declaredBelow) : element_(element), declaredBelow_(declaredBelow)
+{
+    std::string_view prefix;
+    for (pugi::xml_node e = element; e.type() == pugi::node_element; e = e.parent()) {
+        for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+            const auto bound = [&](const Binding& b) { return b.first == prefix; };
+            if (declaration(a.name(), prefix) && std::none_of(bindings_.begin(), bindings_.end(), bound)) {
+                bindings_.emplace_back(prefix, a.value());
+            }
+        }
+    }
+}
+
+Scope::Scope(const Scope& outer, pugi::xml_node element)
+    : element_(element), outer_(&outer), declaredBelow_(outer.declaredBelow_),
+      declares_(declaredBelow_ && declaresAny(element))
+{
+}
+
+std::string_view Scope::lookup(std::string_view prefix) const
+{
+    if (outer_) {
+        std::string_view uri;
+        return declares_ && declaredOn(element_, prefix, uri) ? uri : outer_->lookup(prefix);
+    }
+    for (const Binding& b : bindings_) {
+        if (b.first == prefix) {
+            return b.second;
+        }
+    }
+    return prefix == "xml" ? kXmlNamespace : std::string_view();
+}
+
+std::string_view Scope::uriOf(pugi::xml_node child) const
+{
+    const std::string_view prefix = prefixOf(child.name());
+    std::string_view uri;
+    return declaredBelow_ && child.first_attribute() && declaredOn(child, prefix, uri) ? uri : lookup(prefix);
+}
+
+std::vector<Scope::Binding> Scope::bindings() const
+{
+    if (!outer_) {
+        return bindings_;
+    }
+    std::vector<Binding> all;
+    std::string_view prefix;
+    for (pugi::xml_attribute a = element_.first_attribute(); a; a = a.next_attribute()) {
+        if (declaration(a.name(), prefix)) {
+            all.emplace_back(prefix, a.value());
+        }
+    }
+    for (const Binding& b : outer_->bindings()) {
+        if (std::none_of(all.begin(), all.end(), [&](const Binding& o) { return o.first == b.first; })) {
+            all.push_back(b);
+        }
+    }
+    return all;
+}
+
+std::string_view namespaceOf(pugi::xml_node element) { return Scope(element).uri(); }
 
 std::string childTag(pugi::xml_node parent, const char* name)
 {
-    const char* parentName = parent.name();
-    const char* colon = std::strchr(parentName, ':');
-    return colon ? std::string(parentName, static_cast<std::size_t>(colon - parentName) + 1) + name : std::string(name);
+    const std::string_view prefix = prefixOf(parent.name());
+    return prefix.empty() ? std::string(name) : std::string(prefix) + ':' + name;
 }
+
+namespace {
+
+// The children of `parent` in its namespace whose local name `wanted` takes,
+// in order, while `each` returns true. Namespaces are resolved only for them.
+template <typename Wanted, typename Each>
+void eachOwnChild(pugi::xml_node parent, Wanted wanted, Each each)
+{
+    std::optional<Scope> scope;
+    std::string_view ns;
+    for (pugi::xml_node child = parent.first_child(); child;) {
+        const pugi::xml_node next = child.next_sibling();
+        if (child.type() == pugi::node_element && wanted(localName(child.name()))) {
+            if (!scope) {
+                scope.emplace(parent);
+                ns = scope->uri();
+            }
+            if (scope->uriOf(child) == ns && !each(child)) {
+                return;
+            }
+        }
+        child = next;
+    }
+}
+
+} // namespace
 
 pugi::xml_node ensureChild(pugi::xml_node parent, const std::string& name, const std::vector<std::string>& order)
 {
-    const auto rank = [&](const std::string& n) {
+    const auto rank = [&](const char* n) {
         const auto it = std::find(order.begin(), order.end(), n);
         return it == order.end() ? order.size() : static_cast<std::size_t>(it - order.begin());
     };
-    const std::size_t wanted = rank(name);
-    if (pugi::xml_node child = childNamed(parent, name)) {
+    if (pugi::xml_node child = childNamed(parent, name.c_str())) {
         return child;
     }
+    // Placed among the parent's own children; others keep their place.
+    const std::size_t wanted = rank(name.c_str());
+    pugi::xml_node after;
+    eachOwnChild(
+        parent, [&](const char* local) { return rank(local) > wanted; },
+        [&](pugi::xml_node child) {
+            after = child;
+            return false;
+        });
     const std::string tag = childTag(parent, name.c_str());
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element) {
-            continue;
-        }
-        if (rank(localName(child.name())) > wanted) {
-            return parent.insert_child_before(tag.c_str(), child);
-        }
-    }
-    return parent.append_child(tag.c_str());
+    return after ? parent.insert_child_before(tag.c_str(), after) : parent.append_child(tag.c_str());
 }
 
-pugi::xml_node childNamed(pugi::xml_node parent, const std::string& name)
+pugi::xml_node childNamed(pugi::xml_node parent, const char* name)
 {
+    pugi::xml_node found;
+    eachOwnChild(
+        parent, [&](const char* local) { return std::strcmp(local, name) == 0; },
+        [&](pugi::xml_node child) {
+            found = child;
+            return false;
+        });
+    return found;
+}
+
+pugi::xml_node childNamed(pugi::xml_node parent, const char* name, Space space)
+{
+    std::optional<Scope> scope;
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element && localName(child.name()) == name) {
+        if (child.type() != pugi::node_element || std::strcmp(localName(child.name()), name) != 0) {
+            continue;
+        }
+        if (!scope) {
+            scope.emplace(parent);
+        }
+        if (inSpace(scope->uriOf(child), space)) {
             return child;
         }
     }
     return {};
 }
 
-pugi::xml_node nextNamed(pugi::xml_node node, const std::string& name)
+std::vector<pugi::xml_node> childrenNamed(pugi::xml_node parent, const char* name)
 {
-    for (pugi::xml_node next = node.next_sibling(); next; next = next.next_sibling()) {
-        if (next.type() == pugi::node_element && localName(next.name()) == name) {
-            return next;
-        }
-    }
-    return {};
+    std::vector<pugi::xml_node> found;
+    eachOwnChild(
+        parent, [&](const char* local) { return std::strcmp(local, name) == 0; },
+        [&](pugi::xml_node child) {
+            found.push_back(child);
+            return true;
+        });
+    return found;
 }
 
 void removeChildren(pugi::xml_node parent, std::initializer_list<const char*> names)
 {
-    for (pugi::xml_node child = parent.first_child(); child;) {
-        const pugi::xml_node next = child.next_sibling();
-        const std::string local = localName(child.name());
-        if (child.type() == pugi::node_element
-            && std::any_of(names.begin(), names.end(), [&](const char* n) { return local == n; })) {
+    eachOwnChild(
+        parent,
+        [&](const char* local) {
+            return std::any_of(names.begin(), names.end(), [&](const char* n) { return std::strcmp(local, n) == 0; });
+        },
+        [&](pugi::xml_node child) {
             parent.remove_child(child);
-        }
-        child = next;
+            return true;
+        });
+}
+
+void keepNamespaces(pugi::xml_node node, pugi::xml_node parent)
+{
+    const Scope from(node.parent());
+    const Scope to(parent);
+    std::vector<Scope::Binding> wanted = from.bindings();
+    if (from.lookup({}).empty() && !to.lookup({}).empty()) {
+        wanted.emplace_back(std::string_view(), std::string_view()); // undeclares the default
     }
+    std::string_view own;
+    for (const auto& [prefix, uri] : wanted) {
+        if (to.lookup(prefix) == uri || declaredOn(node, prefix, own)) {
+            continue;
+        }
+        const std::string name = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+        node.append_attribute(name.c_str()).set_value(std::string(uri).c_str());
+    }
+}
+
+std::string prefixFor(pugi::xml_node element, std::string_view uri, std::string_view preferred)
+{
+    const Scope here(element);
+    if (!preferred.empty() && here.lookup(preferred) == uri) {
+        return std::string(preferred);
+    }
+    for (const auto& [prefix, bound] : here.bindings()) {
+        if (!prefix.empty() && bound == uri) {
+            return std::string(prefix);
+        }
+    }
+    std::string prefix(preferred.empty() ? std::string_view("ns") : preferred);
+    for (int n = 1; !here.lookup(prefix).empty(); ++n) {
+        prefix = "ns" + std::to_string(n);
+    }
+    element.append_attribute(("xmlns:" + prefix).c_str()).set_value(std::string(uri).c_str());
+    return prefix;
+}
+
+void copyAttribute(pugi::xml_node to, pugi::xml_attribute a, const Scope& from)
+{
+    std::string_view declared;
+    if (declaration(a.name(), declared)) {
+        return;
+    }
+    const std::string_view prefix = prefixOf(a.name());
+    const std::string_view uri = prefix.empty() ? std::string_view() : from.lookup(prefix);
+    if (uri.empty() || uri == kXmlNamespace) {
+        setAttr(to, a.name(), a.value());
+        return;
+    }
+    // An attribute of that name in that namespace takes the value, whatever
+    // its prefix; otherwise one is added under a prefix naming the namespace.
+    const char* local = localName(a.name());
+    const Scope here(to);
+    for (pugi::xml_attribute b = to.first_attribute(); b; b = b.next_attribute()) {
+        const std::string_view p = prefixOf(b.name());
+        if (!p.empty() && std::strcmp(localName(b.name()), local) == 0 && here.lookup(p) == uri) {
+            b.set_value(a.value());
+            return;
+        }
+    }
+    const std::string name = prefixFor(to, uri, prefix) + ':' + local;
+    to.append_attribute(name.c_str()).set_value(a.value());
 }
 
 void setAttr(pugi::xml_node node, const char* name, const char* value)
@@ -175,10 +421,14 @@ void setAttr(pugi::xml_node node, const char* name, const char* value)
 
 void setAttr(pugi::xml_node node, const char* name, const std::string& value) { setAttr(node, name, value.c_str()); }
 
-bool parseXml(pugi::xml_document& doc, const QByteArray& data)
+bool parseXml(pugi::xml_document& doc, const QByteArray& data, Space space, bool* declaredBelowRoot)
 {
+    bool declaredBelow = true;
     if (doc.load_buffer(data.constData(), static_cast<std::size_t>(data.size()), kParseFlags, pugi::encoding_utf8)
-        && acceptable(doc)) {
+        && acceptable(doc, declaredBelow) && inSpace(namespaceOf(doc.document_element()), space)) {
+        if (declaredBelowRoot) {
+            *declaredBelowRoot = declaredBelow;
+        }
         return true;
     }
     doc.reset(); // frees its memory as a whole, never node by node
@@ -272,15 +522,26 @@ QString decodeText(const char* utf8)
     return out;
 }
 
-QString stringItemText(pugi::xml_node item)
+QString stringItemText(const Scope& item)
 {
     QString text;
-    for (pugi::xml_node child = item.first_child(); child; child = child.next_sibling()) {
-        const std::string n = localName(child.name());
-        if (n == "t") {
+    const std::string_view ns = item.uri();
+    for (pugi::xml_node child = item.element().first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element || item.uriOf(child) != ns) {
+            continue;
+        }
+        const char* n = localName(child.name());
+        if (std::strcmp(n, "t") == 0) {
             text += decodeText(child.text().get());
-        } else if (n == "r") {
-            text += decodeText(childNamed(child, "t").text().get());
+        } else if (std::strcmp(n, "r") == 0) {
+            const Scope run(item, child);
+            for (pugi::xml_node t = child.first_child(); t; t = t.next_sibling()) {
+                if (t.type() == pugi::node_element && std::strcmp(localName(t.name()), "t") == 0
+                    && run.uriOf(t) == ns) {
+                    text += decodeText(t.text().get());
+                    break;
+                }
+            }
         }
     }
     return text;

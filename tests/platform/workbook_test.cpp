@@ -13,9 +13,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -853,8 +855,9 @@ QString makeStringsTemplate(const TempFolder& folder, const QString& tpl, const 
     return path;
 }
 
-// Writes `to` as `from` with the spreadsheet elements of the named parts
-// under the prefix "x" instead of the default namespace.
+// Writes `to` as `from` with the elements of the named parts under a prefix
+// instead of the default namespace: "x" for the spreadsheet's, "p" for the
+// relationships' and "ct" for the content types'.
 void prefixParts(const QString& from, const QString& to, const QStringList& parts)
 {
     runPython(QStringLiteral(R"PY(
@@ -862,12 +865,14 @@ import sys, zipfile, xml.etree.ElementTree as ET
 src, dst, parts = sys.argv[1], sys.argv[2], sys.argv[3:]
 ET.register_namespace("x", "http://schemas.openxmlformats.org/spreadsheetml/2006/main")
 ET.register_namespace("r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships")
+ET.register_namespace("p", "http://schemas.openxmlformats.org/package/2006/relationships")
+ET.register_namespace("ct", "http://schemas.openxmlformats.org/package/2006/content-types")
 with zipfile.ZipFile(src) as zin, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as zout:
     for item in zin.infolist():
         data = zin.read(item.filename)
         if item.filename in parts:
             data = ET.tostring(ET.fromstring(data), encoding="UTF-8", xml_declaration=True)
-            if b"<x:" not in data or b"xmlns=" in data:
+            if b"xmlns=" in data:
                 sys.exit("not prefixed: " + item.filename)
         zout.writestr(item, data)
 )PY"),
@@ -941,6 +946,23 @@ void expectExportEdits(const QString& saved, const QString& a1)
                   EXPECT_EQ(back.sheet(QStringLiteral("Sheet3")).value(1, 1).text, QStringLiteral("third"));
               }),
               0);
+}
+
+// Opens `crafted`, makes the exports' edits in Sheet1 and saves it as
+// `saved`, failing with `number` (0 for none). False, with no file written,
+// when it fails.
+bool saveWithExportEdits(const QString& crafted, const QString& saved, int number)
+{
+    QFile::remove(saved);
+    const int failed = errorNumberOf([&] {
+        Workbook wb = Workbook::open(crafted);
+        Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+        exportEdits(wb, ws);
+        wb.saveAs(saved);
+    });
+    EXPECT_EQ(failed, number);
+    EXPECT_EQ(QFileInfo::exists(saved), failed == 0);
+    return failed == 0;
 }
 
 } // namespace
@@ -1021,17 +1043,8 @@ TEST(Workbook, APartNamedForTwoRolesIsRefusedNotLost)
     const QString saved = folder.file(QStringLiteral("saved.xlsx"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        QFile::remove(saved);
         c.make(crafted);
-        const int number = errorNumberOf([&] {
-            Workbook wb = Workbook::open(crafted);
-            Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
-            exportEdits(wb, ws);
-            wb.saveAs(saved);
-        });
-        EXPECT_EQ(number, c.number);
-        if (number != 0) {
-            EXPECT_FALSE(QFileInfo::exists(saved));
+        if (!saveWithExportEdits(crafted, saved, c.number)) {
             continue;
         }
         expectExportEdits(saved, c.a1);
@@ -1105,6 +1118,294 @@ TEST(Workbook, PrefixedTemplatesTakeEveryEdit)
                       false)
                 << part.toStdString();
         }
+    }
+}
+
+namespace {
+
+// The parts of a workbook that a namespace-aware parser refuses, each with
+// its reason.
+QJsonArray unreadableParts(const QString& path)
+{
+    return QJsonDocument::fromJson(runPython(QStringLiteral(R"PY(
+import json, sys, zipfile, xml.etree.ElementTree as ET
+bad = []
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for name in z.namelist():
+        if name.endswith((".xml", ".rels")):
+            try:
+                ET.fromstring(z.read(name))
+            except ET.ParseError as e:
+                bad.append(name + ": " + str(e))
+print(json.dumps(bad))
+)PY"),
+                                                    {path}))
+        .array();
+}
+
+// The elements a path finds in a part (ElementTree's syntax; the prefixes
+// m: the spreadsheet, f: "urn:example:foreign", p: relationships, ct: content
+// types), each as its name, attributes, text and children, as a
+// namespace-aware parser reads them.
+QJsonArray elementsAt(const QString& path, const QString& part, const QString& where)
+{
+    return QJsonDocument::fromJson(runPython(QStringLiteral(R"PY(
+import json, sys, zipfile, xml.etree.ElementTree as ET
+ns = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main", "f": "urn:example:foreign",
+      "p": "http://schemas.openxmlformats.org/package/2006/relationships",
+      "ct": "http://schemas.openxmlformats.org/package/2006/content-types"}
+def tree(e):
+    return [e.tag, sorted(e.attrib.items()), e.text or "", [tree(c) for c in e]]
+with zipfile.ZipFile(sys.argv[1]) as z:
+    root = ET.fromstring(z.read(sys.argv[2]))
+print(json.dumps([tree(e) for e in root.findall(sys.argv[3], ns)]))
+)PY"),
+                                                    {path, part, where}))
+        .array();
+}
+
+constexpr const char* kForeign = "urn:example:foreign";
+
+} // namespace
+
+// Templates whose parts hold elements of other namespaces under our names,
+// prefixes declared below the document element, or prefixed relationships
+// and content types. Each takes the exports' edits in Sheet1 and is saved:
+// it fails with an error number and writes no file, or every part of the
+// saved file parses in a namespace-aware reader, every edit reads back and
+// the foreign elements are as they were.
+TEST(Workbook, ElementsAreOursOnlyInOurNamespace)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    const QString sheet1 = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QString styles = QStringLiteral("xl/styles.xml");
+    const QString workbook = QStringLiteral("xl/workbook.xml");
+    const QString workbookRels = QStringLiteral("xl/_rels/workbook.xml.rels");
+    const QString packageRels = QStringLiteral("_rels/.rels");
+    const QString types = QStringLiteral("[Content_Types].xml");
+    const QString main = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+    const auto edited = [&](std::vector<PartEdit> edits) {
+        return [=](const QString& path) { editParts(tpl, path, edits); };
+    };
+    // A foreign element put before `found` in a part.
+    const auto foreignBefore = [&](const QString& part, const QString& found, const QString& element) {
+        return edited({{part, found, element + found}});
+    };
+    const auto foreignStyles = [&](const char* found, const char* put) {
+        return edited({{styles, QLatin1String(found), QString::fromLatin1(put).arg(QLatin1String(kForeign))}});
+    };
+    struct Case {
+        const char* label;
+        std::function<void(const QString& path)> make;
+        int number = 0;
+        // Foreign elements that must be as they were: part and path.
+        std::vector<std::pair<QString, QString>> untouched = {};
+        std::function<void(const QString& crafted, const QString& saved)> alsoSaved = [](const QString&,
+                                                                                          const QString&) {};
+    };
+    const Case cases[] = {
+        {"the template as made", edited({})},
+        {"a workbook made by openpyxl",
+         [](const QString& path) {
+             runPython(QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+wb.active.title = "Sheet1"
+wb.create_sheet("Sheet2"); wb.create_sheet("Sheet3")
+wb["Sheet1"]["A1"] = "Heading"
+wb["Sheet3"]["A1"] = "third"
+wb.save(sys.argv[1])
+)PY"),
+                       {path});
+         }},
+        {"every spreadsheet part prefixed",
+         [&](const QString& path) {
+             prefixParts(tpl, path,
+                         {sheet1, QStringLiteral("xl/worksheets/sheet2.xml"),
+                          QStringLiteral("xl/worksheets/sheet3.xml"), workbook, styles});
+         }},
+        {"cells of row 4 inside row 1, their prefix declared on that row",
+         edited({{sheet1, QStringLiteral(R"(<row r="1">)"),
+                  QStringLiteral(R"(<row r="1" xmlns:y="%1"><y:c r="A4"><y:v>44</y:v></y:c>)"
+                                 R"(<y:c r="E4" t="inlineStr"><y:is><y:t>moved</y:t></y:is></y:c>)")
+                      .arg(main)}}),
+         0,
+         {},
+         [](const QString& crafted, const QString& saved) {
+             EXPECT_EQ(cellOf(readWorkbook(saved), "Sheet1", "E4")["v"].toArray(), (QJsonArray{"s", "moved"}));
+             // Taken and saved without an edit, the cells keep their values.
+             const QString plain = crafted + QStringLiteral(".plain.xlsx");
+             EXPECT_EQ(errorNumberOf([&] {
+                           Workbook wb = Workbook::open(crafted);
+                           EXPECT_EQ(wb.sheet(QStringLiteral("Sheet1")).value(4, 1).number, 44.0);
+                           wb.saveAs(plain);
+                       }),
+                       0);
+             EXPECT_EQ(unreadableParts(plain), QJsonArray());
+             const QJsonObject book = readWorkbook(plain);
+             EXPECT_EQ(numberIn(book, "Sheet1", "A4"), 44.0);
+             EXPECT_EQ(cellOf(book, "Sheet1", "E4")["v"].toArray(), (QJsonArray{"s", "moved"}));
+         }},
+        // The repeated row binds the prefix the first one gives our namespace
+        // to another.
+        {"a repeated row whose attribute's prefix is declared on it",
+         edited({{sheet1, QStringLiteral(R"(<row r="1">)"),
+                  QStringLiteral(R"(<row r="1" xmlns:y="%1"><y:c r="G1"><y:v>5</y:v></y:c>)").arg(main)},
+                 {sheet1, QStringLiteral("</sheetData>"),
+                  QStringLiteral(
+                      R"(<row r="1" xmlns:y="urn:example:q" y:mark="7"><c r="F1"><v>6</v></c></row></sheetData>)")}}),
+         0,
+         {},
+         [](const QString&, const QString& saved) {
+             EXPECT_EQ(numberIn(readWorkbook(saved), "Sheet1", "F1"), 6.0);
+             EXPECT_EQ(numberIn(readWorkbook(saved), "Sheet1", "G1"), 5.0);
+             const QJsonArray row = elementsAt(saved, QStringLiteral("xl/worksheets/sheet1.xml"),
+                                               QStringLiteral("m:sheetData/m:row[@r='1']"));
+             ASSERT_EQ(row.size(), 1);
+             EXPECT_TRUE(row[0][1].toArray().contains(QJsonArray{"{urn:example:q}mark", "7"}));
+         }},
+        {"a sheetData of another namespace under a prefix",
+         foreignBefore(sheet1, QStringLiteral("<sheetData>"),
+                       QStringLiteral(R"(<f:sheetData xmlns:f="%1"><f:row r="2"><f:c r="A2"><f:v>99</f:v></f:c>)"
+                                      R"(</f:row></f:sheetData>)")
+                           .arg(QLatin1String(kForeign))),
+         0,
+         {{sheet1, QStringLiteral("f:sheetData")}}},
+        {"a sheetData of another default namespace",
+         foreignBefore(sheet1, QStringLiteral("<sheetData>"),
+                       QStringLiteral(R"(<sheetData xmlns="%1"><row r="2"><c r="A2"><v>99</v></c></row></sheetData>)")
+                           .arg(QLatin1String(kForeign))),
+         0,
+         {{sheet1, QStringLiteral("f:sheetData")}}},
+        {"a row of another namespace where row 2 goes",
+         foreignBefore(sheet1, QStringLiteral(R"(<row r="2">)"),
+                       QStringLiteral(R"(<f:row xmlns:f="%1" r="2"><f:c r="A2"><f:v>99</f:v></f:c></f:row>)")
+                           .arg(QLatin1String(kForeign))),
+         0,
+         {{sheet1, QStringLiteral("m:sheetData/f:row")}}},
+        {"cols and mergeCells of another namespace",
+         edited({{sheet1, QStringLiteral("<sheetData>"),
+                  QStringLiteral(R"(<f:cols xmlns:f="%1"><f:col min="2" max="2" width="5"/></f:cols><sheetData>)")
+                      .arg(QLatin1String(kForeign))},
+                 {sheet1, QStringLiteral("</sheetData>"),
+                  QStringLiteral(R"(</sheetData><f:mergeCells xmlns:f="%1" count="1"><f:mergeCell ref="A5:B5"/>)"
+                                 R"(</f:mergeCells>)")
+                      .arg(QLatin1String(kForeign))}}),
+         0,
+         {{sheet1, QStringLiteral("f:cols")}, {sheet1, QStringLiteral("f:mergeCells")}}},
+        // Styles are numbered by their place in the lists: an element of
+        // another namespace named as a list or within one is refused.
+        {"fonts of another namespace beside ours",
+         foreignStyles(R"(<fonts count="2">)", R"(<f:fonts xmlns:f="%1"><f:font/></f:fonts><fonts count="2">)"),
+         vberr::PathFileAccessError},
+        {"a font of another namespace among ours",
+         foreignStyles(R"(<fonts count="2">)", R"(<fonts count="2"><f:font xmlns:f="%1"><f:b val="1"/></f:font>)"),
+         vberr::PathFileAccessError},
+        {"cell formats of another namespace beside ours",
+         foreignStyles(R"(</cellXfs>)", R"(</cellXfs><f:cellXfs xmlns:f="%1"><f:xf fontId="0"/></f:cellXfs>)"),
+         vberr::PathFileAccessError},
+        {"a cell format of another namespace among ours",
+         foreignStyles(R"(<cellXfs count="3">)", R"(<cellXfs count="3"><f:xf xmlns:f="%1" fontId="1"/>)"),
+         vberr::PathFileAccessError},
+        {"a number format of another namespace among ours",
+         foreignStyles(R"(<numFmts count="0"/>)",
+                       R"(<numFmts count="1"><f:numFmt xmlns:f="%1" numFmtId="164" formatCode="0.0"/></numFmts>)"),
+         vberr::PathFileAccessError},
+        {"another element of another namespace in the styles",
+         foreignBefore(styles, QStringLiteral(R"(<fonts count="2">)"),
+                       QStringLiteral(R"(<f:font xmlns:f="%1"><f:b val="1"/></f:font>)").arg(QLatin1String(kForeign))),
+         0,
+         {{styles, QStringLiteral("f:font")}}},
+        {"a sheet list of another namespace naming Sheet2's part Sheet1",
+         foreignBefore(workbook, QStringLiteral("<sheets>"),
+                       QStringLiteral(R"(<f:sheets xmlns:f="%1"><f:sheet xmlns:r="%2" name="Sheet1" sheetId="9" )"
+                                      R"(r:id="rId2"/></f:sheets>)")
+                           .arg(QLatin1String(kForeign),
+                                QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships"))),
+         0,
+         {{workbook, QStringLiteral("f:sheets")}}},
+        {"a sheet entry with an id of another namespace",
+         edited({{workbook, QStringLiteral(R"(<sheet xmlns:r)"),
+                  QStringLiteral(R"(<sheet xmlns:f="%1" f:id="rId2" xmlns:r)").arg(QLatin1String(kForeign))}})},
+        {"both relationships parts prefixed",
+         [&](const QString& path) { prefixParts(tpl, path, {packageRels, workbookRels}); }},
+        {"prefixed workbook relationships with a formula chain naming a sheet",
+         [&](const QString& path) {
+             const QString chained = path + QStringLiteral(".chained.xlsx");
+             editParts(tpl, chained,
+                       {{workbookRels, QStringLiteral("</Relationships>"),
+                         QStringLiteral(R"(<Relationship Id="rIdChain" Type="%1" Target="worksheets/sheet2.xml"/>)"
+                                        R"(</Relationships>)")
+                             .arg(QLatin1String(kChainType))}});
+             prefixParts(chained, path, {workbookRels});
+         },
+         vberr::PathFileAccessError},
+        {"prefixed content types and relationships, a formula chain and no document properties",
+         [&](const QString& path) {
+             const QString bare = path + QStringLiteral(".bare.xlsx");
+             editParts(tpl, bare,
+                       {{QStringLiteral("docProps/core.xml"), {}, {}},
+                        {packageRels,
+                         QStringLiteral(R"(<Relationship Type="http://schemas.openxmlformats.org/package/2006/)"
+                                        R"(relationships/metadata/core-properties" Target="docProps/core.xml" )"
+                                        R"(Id="rId2"/>)"),
+                         {}},
+                        {types,
+                         QStringLiteral(R"(<Override PartName="/docProps/core.xml" ContentType="application/)"
+                                        R"(vnd.openxmlformats-package.core-properties+xml"/>)"),
+                         {}}});
+             prefixParts(bare, path, {types, packageRels, workbookRels});
+         },
+         0,
+         {},
+         [&](const QString&, const QString& saved) {
+             // The properties' relationship added once, in the namespace.
+             const QString rel = QStringLiteral("{http://schemas.openxmlformats.org/package/2006/relationships}");
+             int core = 0;
+             for (const QJsonValue& entry : elementsAt(saved, packageRels, QStringLiteral("*"))) {
+                 EXPECT_EQ(entry[0].toString(), rel + QStringLiteral("Relationship"));
+                 core += entry[1].toArray().contains(
+                     QJsonArray{"Type", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+                                        "core-properties"});
+             }
+             EXPECT_EQ(core, 1);
+             const QString ct = QStringLiteral("{http://schemas.openxmlformats.org/package/2006/content-types}");
+             const QJsonArray root = elementsAt(saved, types, QStringLiteral("."));
+             ASSERT_EQ(root.size(), 1);
+             EXPECT_TRUE(root[0][0].toString().startsWith(ct));
+             QStringList names;
+             for (const QJsonValue& entry : root[0][3].toArray()) {
+                 EXPECT_TRUE(entry[0].toString().startsWith(ct)) << entry[0].toString().toStdString();
+                 for (const QJsonValue& attribute : entry[1].toArray()) {
+                     if (attribute[0] == QStringLiteral("PartName")) {
+                         names << attribute[1].toString().toLower();
+                     }
+                 }
+             }
+             EXPECT_EQ(names.count(QStringLiteral("/docprops/core.xml")), 1) << names.join(u' ').toStdString();
+             EXPECT_FALSE(names.contains(QStringLiteral("/xl/calcchain.xml")));
+             EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+             EXPECT_EQ(zipEntry(saved, "xl/calcChain.xml"), QByteArray("<missing>"));
+         }},
+    };
+    const QString crafted = folder.file(QStringLiteral("crafted.xlsx"));
+    const QString saved = folder.file(QStringLiteral("saved.xlsx"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.make(crafted);
+        if (!saveWithExportEdits(crafted, saved, c.number)) {
+            continue;
+        }
+        EXPECT_EQ(unreadableParts(saved), QJsonArray());
+        expectExportEdits(saved, QStringLiteral("Heading"));
+        EXPECT_EQ(readWorkbook(saved)["title"].toString(), QStringLiteral("Run 7"));
+        for (const auto& [part, where] : c.untouched) {
+            const QJsonArray before = elementsAt(crafted, part, where);
+            EXPECT_FALSE(before.isEmpty()) << where.toStdString();
+            EXPECT_EQ(elementsAt(saved, part, where), before) << where.toStdString();
+        }
+        c.alsoSaved(crafted, saved);
     }
 }
 
