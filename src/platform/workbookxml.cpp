@@ -216,25 +216,6 @@ std::string_view Scope::uriOf(pugi::xml_node child) const
     return declaredBelow_ && child.first_attribute() && declaredOn(child, prefix, uri) ? uri : lookup(prefix);
 }
 
-std::vector<Scope::Binding> Scope::bindings() const
-{
-    if (!outer_) {
-        return bindings_;
-    }
-    std::vector<Binding> all;
-    std::string_view prefix;
-    for (pugi::xml_attribute a = element_.first_attribute(); a; a = a.next_attribute()) {
-        if (declaration(a.name(), prefix)) {
-            all.emplace_back(prefix, a.value());
-        }
-    }
-    for (const Binding& b : outer_->bindings()) {
-        if (std::none_of(all.begin(), all.end(), [&](const Binding& o) { return o.first == b.first; })) {
-            all.push_back(b);
-        }
-    }
-    return all;
-}
 
 std::string_view namespaceOf(pugi::xml_node element) { return Scope(element).uri(); }
 
@@ -246,10 +227,11 @@ std::string childTag(pugi::xml_node parent, const char* name)
 
 namespace {
 
-// The children of `parent` in its namespace whose local name `wanted` takes,
-// in order, while `each` returns true. Namespaces are resolved only for them.
-template <typename Wanted, typename Each>
-void eachOwnChild(pugi::xml_node parent, Wanted wanted, Each each)
+// The children of `parent` whose local name `wanted` takes and whose
+// namespace `ours` takes (given the parent's), in order, while `each` returns
+// true. Namespaces are resolved only for the names wanted.
+template <typename Wanted, typename Ours, typename Each>
+void eachChild(pugi::xml_node parent, Wanted wanted, Ours ours, Each each)
 {
     std::optional<Scope> scope;
     std::string_view ns;
@@ -260,12 +242,20 @@ void eachOwnChild(pugi::xml_node parent, Wanted wanted, Each each)
                 scope.emplace(parent);
                 ns = scope->uri();
             }
-            if (scope->uriOf(child) == ns && !each(child)) {
+            if (ours(scope->uriOf(child), ns) && !each(child)) {
                 return;
             }
         }
         child = next;
     }
+}
+
+// The same, for the children in the parent's namespace.
+template <typename Wanted, typename Each>
+void eachOwnChild(pugi::xml_node parent, Wanted wanted, Each each)
+{
+    eachChild(
+        parent, wanted, [](std::string_view uri, std::string_view parentUri) { return uri == parentUri; }, each);
 }
 
 } // namespace
@@ -306,19 +296,15 @@ pugi::xml_node childNamed(pugi::xml_node parent, const char* name)
 
 pugi::xml_node childNamed(pugi::xml_node parent, const char* name, Space space)
 {
-    std::optional<Scope> scope;
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element || std::strcmp(localName(child.name()), name) != 0) {
-            continue;
-        }
-        if (!scope) {
-            scope.emplace(parent);
-        }
-        if (inSpace(scope->uriOf(child), space)) {
-            return child;
-        }
-    }
-    return {};
+    pugi::xml_node found;
+    eachChild(
+        parent, [&](const char* local) { return std::strcmp(local, name) == 0; },
+        [&](std::string_view uri, std::string_view) { return inSpace(uri, space); },
+        [&](pugi::xml_node child) {
+            found = child;
+            return false;
+        });
+    return found;
 }
 
 std::vector<pugi::xml_node> childrenNamed(pugi::xml_node parent, const char* name)

@@ -64,8 +64,9 @@ public:
     std::string_view uri() const { return lookup(prefixOf(element_.name())); }
     // The namespace of a child element's name: its own declarations first.
     std::string_view uriOf(pugi::xml_node child) const;
-    // Each prefix in force here once, innermost first.
-    std::vector<Binding> bindings() const;
+    // Each prefix in force here once, innermost first; of a scope made at
+    // an element alone, not from an outer one.
+    const std::vector<Binding>& bindings() const { return bindings_; }
 
 private:
     pugi::xml_node element_;
