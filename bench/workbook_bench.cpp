@@ -1,6 +1,7 @@
 // The workbook part of an export: rows of three cells written (a number, a
 // numeric text, a text) and saved. Target: 96,000 cells under 0.5 s, linear
-// in rows. And a large sheet opened and taken: 320,000 cells.
+// in rows. And a large sheet opened and taken, and every cell of it read:
+// 320,000 cells.
 #include "platform/workbook.h"
 
 #include <QCoreApplication>
@@ -63,23 +64,27 @@ void BM_WriteAndSave(benchmark::State& state)
 }
 BENCHMARK(BM_WriteAndSave)->Arg(8000)->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
-// Opens a workbook whose sheet holds `rows` rows of four numbers and takes
-// the sheet: the whole sheet is parsed and indexed.
+// A workbook whose sheet holds `rows` rows of four numbers.
+QString writeLargeSheet(const QString& folder, int rows)
+{
+    const QString large = folder + QStringLiteral("/large.xlsx");
+    Workbook wb = Workbook::open(writeTemplate(folder));
+    Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= 4; ++c) {
+            ws.setNumber(r, c, r * 0.5 + c);
+        }
+    }
+    wb.saveAs(large);
+    return large;
+}
+
+// Opens the large sheet and takes it: the whole sheet is parsed and indexed.
 void BM_OpenLargeSheet(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString large = dir.path() + QStringLiteral("/large.xlsx");
     const int rows = static_cast<int>(state.range(0));
-    {
-        Workbook wb = Workbook::open(writeTemplate(dir.path()));
-        Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
-        for (int r = 1; r <= rows; ++r) {
-            for (int c = 1; c <= 4; ++c) {
-                ws.setNumber(r, c, r * 0.5 + c);
-            }
-        }
-        wb.saveAs(large);
-    }
+    const QString large = writeLargeSheet(dir.path(), rows);
     for (auto _ : state) {
         Workbook wb = Workbook::open(large);
         Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
@@ -88,6 +93,27 @@ void BM_OpenLargeSheet(benchmark::State& state)
     state.counters["cells"] = benchmark::Counter(4.0 * rows, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_OpenLargeSheet)->Arg(80000)->Unit(benchmark::kMillisecond);
+
+// Opens the large sheet, takes it and reads every cell.
+void BM_ReadLargeSheet(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const int rows = static_cast<int>(state.range(0));
+    const QString large = writeLargeSheet(dir.path(), rows);
+    for (auto _ : state) {
+        Workbook wb = Workbook::open(large);
+        Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+        double sum = 0.0;
+        for (int r = 1; r <= rows; ++r) {
+            for (int c = 1; c <= 4; ++c) {
+                sum += ws.value(r, c).number;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["cells"] = benchmark::Counter(4.0 * rows, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ReadLargeSheet)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
