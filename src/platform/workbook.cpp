@@ -139,7 +139,7 @@ CellValue Worksheet::value(int row, int column) const
     if (type == "inlineStr") {
         out.type = CellType::Text;
         if (pugi::xml_node is = childNamed(c, "is")) {
-            out.text = stringItemText(Scope(is));
+            out.text = stringItemText(is);
         }
         return out;
     }

@@ -192,7 +192,7 @@ void Book::loadSharedStrings()
                 sharedStrings.clear();
                 failTooLarge();
             }
-            sharedStrings.push_back(stringItemText(Scope(table, si)));
+            sharedStrings.push_back(stringItemText(si));
         }
     }
 }

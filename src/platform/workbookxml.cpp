@@ -65,8 +65,11 @@ bool acceptable(const pugi::xml_document& doc, bool& declaredBelow)
         if (node.first_attribute()) {
             names.clear();
             for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-                names.push_back(a.name());
-                declaredBelow = declaredBelow || (depth > 1 && declaration(a.name(), prefix));
+                const char* name = a.name();
+                names.push_back(name);
+                if (name[0] == 'x' && depth > 1 && declaration(name, prefix)) {
+                    declaredBelow = true;
+                }
             }
             std::sort(names.begin(), names.end(), before);
             if (std::adjacent_find(names.begin(), names.end(), same) != names.end()) {
@@ -114,18 +117,6 @@ const std::vector<std::string> kWorkbookOrder = {
     "smartTagTypes", "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"};
 const std::vector<std::string> kFontOrder = {"b", "i", "strike", "condense", "extend", "outline", "shadow", "u",
                                              "vertAlign", "sz", "color", "name", "family", "charset", "scheme"};
-
-const char* localName(const char* name)
-{
-    const char* colon = std::strchr(name, ':');
-    return colon ? colon + 1 : name;
-}
-
-std::string_view prefixOf(const char* name)
-{
-    const char* colon = std::strchr(name, ':');
-    return colon ? std::string_view(name, static_cast<std::size_t>(colon - name)) : std::string_view();
-}
 
 namespace {
 
@@ -229,24 +220,40 @@ namespace {
 
 // The children of `parent` whose local name `wanted` takes and whose
 // namespace `ours` takes (given the parent's), in order, while `each` returns
-// true. Namespaces are resolved only for the names wanted.
+// true; `each` removes nothing. Namespaces are resolved only for the names
+// wanted; with `own`, where `ours` takes the parent's namespace alone, not
+// for a child that names the parent's prefix without declaring it: that
+// child is in the parent's.
 template <typename Wanted, typename Ours, typename Each>
-void eachChild(pugi::xml_node parent, Wanted wanted, Ours ours, Each each)
+void eachChild(pugi::xml_node parent, Wanted wanted, Ours ours, bool own, Each each)
 {
     std::optional<Scope> scope;
     std::string_view ns;
-    for (pugi::xml_node child = parent.first_child(); child;) {
-        const pugi::xml_node next = child.next_sibling();
-        if (child.type() == pugi::node_element && wanted(localName(child.name()))) {
-            if (!scope) {
-                scope.emplace(parent);
-                ns = scope->uri();
+    std::optional<std::string_view> parentPrefix;
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+        const char* name = child.name();
+        const char* local = localName(name);
+        if (child.type() == pugi::node_element && wanted(local)) {
+            bool taken = false;
+            if (own) {
+                if (!parentPrefix) {
+                    parentPrefix = prefixOf(parent.name());
+                }
+                const std::string_view prefix = prefixOf(name);
+                std::string_view declared;
+                taken = prefix == *parentPrefix && !(child.first_attribute() && declaredOn(child, prefix, declared));
             }
-            if (ours(scope->uriOf(child), ns) && !each(child)) {
+            if (!taken) {
+                if (!scope) {
+                    scope.emplace(parent);
+                    ns = scope->uri();
+                }
+                taken = ours(scope->uriOf(child), ns);
+            }
+            if (taken && !each(child)) {
                 return;
             }
         }
-        child = next;
     }
 }
 
@@ -255,7 +262,8 @@ template <typename Wanted, typename Each>
 void eachOwnChild(pugi::xml_node parent, Wanted wanted, Each each)
 {
     eachChild(
-        parent, wanted, [](std::string_view uri, std::string_view parentUri) { return uri == parentUri; }, each);
+        parent, wanted, [](std::string_view uri, std::string_view parentUri) { return uri == parentUri; }, true,
+        each);
 }
 
 } // namespace
@@ -299,7 +307,7 @@ pugi::xml_node childNamed(pugi::xml_node parent, const char* name, Space space)
     pugi::xml_node found;
     eachChild(
         parent, [&](const char* local) { return std::strcmp(local, name) == 0; },
-        [&](std::string_view uri, std::string_view) { return inSpace(uri, space); },
+        [&](std::string_view uri, std::string_view) { return inSpace(uri, space); }, false,
         [&](pugi::xml_node child) {
             found = child;
             return false;
@@ -321,15 +329,20 @@ std::vector<pugi::xml_node> childrenNamed(pugi::xml_node parent, const char* nam
 
 void removeChildren(pugi::xml_node parent, std::initializer_list<const char*> names)
 {
-    eachOwnChild(
-        parent,
-        [&](const char* local) {
-            return std::any_of(names.begin(), names.end(), [&](const char* n) { return std::strcmp(local, n) == 0; });
-        },
-        [&](pugi::xml_node child) {
-            parent.remove_child(child);
-            return true;
+    const auto wanted = [&](const char* local) {
+        return std::any_of(names.begin(), names.end(), [&](const char* n) { return std::strcmp(local, n) == 0; });
+    };
+    for (;;) {
+        pugi::xml_node found;
+        eachOwnChild(parent, wanted, [&](pugi::xml_node child) {
+            found = child;
+            return false;
         });
+        if (!found) {
+            return;
+        }
+        parent.remove_child(found);
+    }
 }
 
 void keepNamespaces(pugi::xml_node node, pugi::xml_node parent)
@@ -508,28 +521,16 @@ QString decodeText(const char* utf8)
     return out;
 }
 
-QString stringItemText(const Scope& item)
+QString stringItemText(pugi::xml_node item)
 {
     QString text;
-    const std::string_view ns = item.uri();
-    for (pugi::xml_node child = item.element().first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element || item.uriOf(child) != ns) {
-            continue;
-        }
-        const char* n = localName(child.name());
-        if (std::strcmp(n, "t") == 0) {
-            text += decodeText(child.text().get());
-        } else if (std::strcmp(n, "r") == 0) {
-            const Scope run(item, child);
-            for (pugi::xml_node t = child.first_child(); t; t = t.next_sibling()) {
-                if (t.type() == pugi::node_element && std::strcmp(localName(t.name()), "t") == 0
-                    && run.uriOf(t) == ns) {
-                    text += decodeText(t.text().get());
-                    break;
-                }
-            }
-        }
-    }
+    eachOwnChild(
+        item, [](const char* local) { return std::strcmp(local, "t") == 0 || std::strcmp(local, "r") == 0; },
+        [&](pugi::xml_node child) {
+            const bool run = std::strcmp(localName(child.name()), "r") == 0;
+            text += decodeText((run ? childNamed(child, "t") : child).text().get());
+            return true;
+        });
     return text;
 }
 

@@ -40,8 +40,21 @@ enum class Space {
 bool inSpace(std::string_view uri, Space space);
 
 // The part of a name after its prefix, and the prefix ("" for none).
-const char* localName(const char* name);
-std::string_view prefixOf(const char* name);
+// Inline: they run for every element a lookup passes.
+inline const char* localName(const char* name)
+{
+    for (const char* c = name; *c; ++c) {
+        if (*c == ':') {
+            return c + 1;
+        }
+    }
+    return name;
+}
+inline std::string_view prefixOf(const char* name)
+{
+    const char* local = localName(name);
+    return std::string_view(name, local == name ? 0 : static_cast<std::size_t>(local - name - 1));
+}
 
 // The namespace declarations in force at an element: its own, then its
 // ancestors'. Views into the document: valid while no declaration changes.
@@ -128,7 +141,7 @@ double parseDouble(const char* text);
 std::string encodeText(const QString& text);
 QString decodeText(const char* utf8);
 // The text of a string item: a plain <t> or the runs of a rich text.
-QString stringItemText(const Scope& item);
+QString stringItemText(pugi::xml_node item);
 
 // Column letters and cell references.
 QString columnLetters(int column);
