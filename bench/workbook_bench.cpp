@@ -80,22 +80,8 @@ QString writeLargeSheet(const QString& folder, int rows)
 }
 
 // Opens the large sheet and takes it: the whole sheet is parsed and indexed.
-void BM_OpenLargeSheet(benchmark::State& state)
-{
-    QTemporaryDir dir;
-    const int rows = static_cast<int>(state.range(0));
-    const QString large = writeLargeSheet(dir.path(), rows);
-    for (auto _ : state) {
-        Workbook wb = Workbook::open(large);
-        Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
-        benchmark::DoNotOptimize(ws.value(rows, 4).number);
-    }
-    state.counters["cells"] = benchmark::Counter(4.0 * rows, benchmark::Counter::kIsIterationInvariantRate);
-}
-BENCHMARK(BM_OpenLargeSheet)->Arg(80000)->Unit(benchmark::kMillisecond);
-
-// Opens the large sheet, takes it and reads every cell.
-void BM_ReadLargeSheet(benchmark::State& state)
+// Then reads one cell, or every cell.
+void openLargeSheet(benchmark::State& state, bool everyCell)
 {
     QTemporaryDir dir;
     const int rows = static_cast<int>(state.range(0));
@@ -104,8 +90,8 @@ void BM_ReadLargeSheet(benchmark::State& state)
         Workbook wb = Workbook::open(large);
         Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
         double sum = 0.0;
-        for (int r = 1; r <= rows; ++r) {
-            for (int c = 1; c <= 4; ++c) {
+        for (int r = everyCell ? 1 : rows; r <= rows; ++r) {
+            for (int c = everyCell ? 1 : 4; c <= 4; ++c) {
                 sum += ws.value(r, c).number;
             }
         }
@@ -113,6 +99,11 @@ void BM_ReadLargeSheet(benchmark::State& state)
     }
     state.counters["cells"] = benchmark::Counter(4.0 * rows, benchmark::Counter::kIsIterationInvariantRate);
 }
+
+void BM_OpenLargeSheet(benchmark::State& state) { openLargeSheet(state, false); }
+BENCHMARK(BM_OpenLargeSheet)->Arg(80000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadLargeSheet(benchmark::State& state) { openLargeSheet(state, true); }
 BENCHMARK(BM_ReadLargeSheet)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 } // namespace
