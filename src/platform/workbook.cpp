@@ -46,9 +46,10 @@ void setCellText(pugi::xml_node c, const QString& text)
     t.text().set(encoded.c_str());
 }
 
-void setCellNumber(pugi::xml_node c, double value)
+// `text` as numberText gives it, made before the cell so that a value that
+// cannot be written leaves nothing behind.
+void setCellNumber(pugi::xml_node c, const std::string& text)
 {
-    const std::string text = numberText(value);
     c.remove_attribute("t");
     removeChildren(c, {"f", "v", "is"});
     c.prepend_child(childTag(c, "v").c_str()).text().set(text.c_str());
@@ -170,8 +171,8 @@ void Worksheet::setText(int row, int column, const QString& text)
 {
     Sheet& s = sheet();
     if (isStandaloneNumberText(text)) {
-        const double value = vb::CDbl(text);
-        setCellNumber(s.cell(row, column, true), value);
+        const std::string number = numberText(vb::CDbl(text));
+        setCellNumber(s.cell(row, column, true), number);
     } else {
         setCellText(s.cell(row, column, true), text);
     }
@@ -181,7 +182,8 @@ void Worksheet::setText(int row, int column, const QString& text)
 void Worksheet::setNumber(int row, int column, double value)
 {
     Sheet& s = sheet();
-    setCellNumber(s.cell(row, column, true), value);
+    const std::string number = numberText(value);
+    setCellNumber(s.cell(row, column, true), number);
     s.changed = true;
 }
 
@@ -189,9 +191,11 @@ namespace {
 
 // Applies a style change to a range the way the spreadsheet does: the columns'
 // or rows' own style when whole ones are given, and every cell of the range
-// that exists (each cell of a plain block, made when missing).
+// that exists (each cell of a plain block, made when missing). What may refuse
+// the change (the styles, the columns) is read before anything changes.
 void restyle(Sheet& s, const Range& range, const std::function<int(int)>& derive)
 {
+    s.book->loadStyles();
     if (range.wholeColumns()) {
         s.loadColumns();
         for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
@@ -219,6 +223,7 @@ void restyle(Sheet& s, const Range& range, const std::function<int(int)>& derive
             }
         }
     } else {
+        s.readColumns(); // the style of each cell made
         for (int r = range.firstRow; r <= range.lastRow; ++r) {
             for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
                 pugi::xml_node node = s.cell(r, c, true);
@@ -290,9 +295,12 @@ void Worksheet::setVerticalAlignment(const Range& range, Alignment alignment)
 void Worksheet::setNumberFormat(const Range& range, const QString& code)
 {
     Sheet& s = sheet();
-    s.book->loadStyles();
-    const int id = s.book->numberFormatId(code);
+    // The format is added once the change has passed restyle's checks.
+    int id = -1;
     restyle(s, range, [&](int base) {
+        if (id < 0) {
+            id = s.book->numberFormatId(code);
+        }
         return s.book->deriveStyle(base, "n=" + std::to_string(id), [&](pugi::xml_node xf) {
             setAttr(xf, "numFmtId", std::to_string(id));
             setAttr(xf, "applyNumberFormat", "1");
@@ -348,14 +356,19 @@ void Worksheet::merge(const Range& range)
     if (range.firstRow == range.lastRow && range.firstColumn == range.lastColumn) {
         return;
     }
-    pugi::xml_node merges = ensureChild(s.root, "mergeCells", kSheetOrder);
-    // Areas that overlap the new one are taken into it.
-    for (pugi::xml_node m : childrenNamed(merges, "mergeCell")) {
+    // Areas that overlap the new one are taken into it. Every area is read
+    // before any is removed: one the sheet cannot name refuses the merge.
+    std::vector<pugi::xml_node> overlapping;
+    for (pugi::xml_node m : childrenNamed(childNamed(s.root, "mergeCells"), "mergeCell")) {
         const Range old = Range::parse(QString::fromUtf8(m.attribute("ref").value()));
         if (old.firstRow <= range.lastRow && range.firstRow <= old.lastRow && old.firstColumn <= range.lastColumn
             && range.firstColumn <= old.lastColumn) {
-            merges.remove_child(m);
+            overlapping.push_back(m);
         }
+    }
+    pugi::xml_node merges = ensureChild(s.root, "mergeCells", kSheetOrder);
+    for (pugi::xml_node m : overlapping) {
+        merges.remove_child(m);
     }
     std::string ref = cellRef(range.firstRow, range.firstColumn) + ":" + cellRef(range.lastRow, range.lastColumn);
     if (range.wholeColumns()) {
@@ -420,6 +433,9 @@ Worksheet Workbook::sheet(const QString& name) const
                 return Worksheet(book_, loaded.get(), {});
             }
         }
+        if (const auto failed = book_->sheetFailures.find(path); failed != book_->sheetFailures.end()) {
+            return Worksheet(nullptr, nullptr, failed->second);
+        }
         detail::Part* part = book_->part(path);
         if (!part) {
             break;
@@ -433,6 +449,7 @@ Worksheet Workbook::sheet(const QString& name) const
             }
             s->load(book_->content(*part));
         } catch (const VbException& e) {
+            book_->sheetFailures.emplace(path, e.error());
             return Worksheet(nullptr, nullptr, e.error());
         } catch (const std::bad_alloc&) {
             return Worksheet(nullptr, nullptr,

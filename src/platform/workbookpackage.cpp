@@ -253,12 +253,11 @@ private:
 bool readPackage(Book& book)
 {
     // Package relationships: the workbook and the document properties.
-    pugi::xml_document rels;
-    if (!book.parsePart("_rels/.rels", rels, Space::Relationships)) {
+    if (!book.parsePart("_rels/.rels", book.packageRels, Space::Relationships)) {
         return false;
     }
     Roles roles(book);
-    for (pugi::xml_node r : childrenNamed(rels.document_element(), "Relationship")) {
+    for (pugi::xml_node r : childrenNamed(book.packageRels.document_element(), "Relationship")) {
         const std::string type = r.attribute("Type").value();
         const std::string target = detail::resolveTarget("", r.attribute("Target").value());
         roles.claim(r, target);
@@ -314,14 +313,12 @@ bool readPackage(Book& book)
             }
         }
     }
-    pugi::xml_document core;
-    if (book.parsePart(book.corePath, core, Space::CoreProperties)) {
+    if (book.parsePart(book.corePath, book.coreXml, Space::CoreProperties)) {
         for (const auto& [name, value] : {std::pair{"title", &book.title}, std::pair{"subject", &book.subject}}) {
-            *value = QString::fromUtf8(childNamed(core.document_element(), name, Space::DublinCore).text().get());
+            *value = QString::fromUtf8(childNamed(book.coreXml.document_element(), name, Space::DublinCore).text().get());
         }
     }
-    pugi::xml_document types;
-    book.parsePart(kContentTypesPath, types, Space::ContentTypes);
+    book.parsePart(kContentTypesPath, book.contentTypes, Space::ContentTypes);
     book.parsePart(book.stylesPath, book.styles.doc, Space::Spreadsheet);
     book.loadSharedStrings();
     return true;
@@ -412,8 +409,7 @@ std::shared_ptr<Book> readBook(const QString& path, VbError& failure)
 QByteArray coreProperties(Book& book)
 {
     pugi::xml_document doc;
-    // The save adds the part first where the package has none.
-    book.parsePart(book.corePath, doc, Space::CoreProperties);
+    doc.reset(book.coreXml);
     pugi::xml_node root = doc.document_element();
     for (const auto& [name, value] : {std::pair{"title", &book.title}, std::pair{"subject", &book.subject}}) {
         pugi::xml_node node = childNamed(root, name, Space::DublinCore);
@@ -427,34 +423,33 @@ QByteArray coreProperties(Book& book)
 }
 
 // Adds the document-properties part where the package has none: at the name
-// its relationship gives, or with a relationship of its own.
+// its relationship gives, or with a relationship of its own. Everything is
+// made before the book takes any of it.
 void addCoreProperties(Book& book)
 {
-    if (book.corePath.empty()) {
-        book.corePath = kAddedCorePath;
-        pugi::xml_document rels;
-        if (book.parsePart("_rels/.rels", rels, Space::Relationships)) {
-            pugi::xml_node root = rels.document_element();
-            pugi::xml_node r = root.append_child(childTag(root, "Relationship").c_str());
-            r.append_attribute("Id").set_value("rIdCoreProperties");
-            r.append_attribute("Type").set_value(kCoreType);
-            r.append_attribute("Target").set_value(kAddedCorePath);
-            book.setContent("_rels/.rels", detail::serializeXml(rels));
-        }
+    const std::string corePath = book.corePath.empty() ? std::string(kAddedCorePath) : book.corePath;
+    pugi::xml_document rels;
+    if (book.corePath.empty() && book.packageRels.document_element()) {
+        rels.reset(book.packageRels);
+        pugi::xml_node root = rels.document_element();
+        pugi::xml_node r = root.append_child(childTag(root, "Relationship").c_str());
+        r.append_attribute("Id").set_value("rIdCoreProperties");
+        r.append_attribute("Type").set_value(kCoreType);
+        r.append_attribute("Target").set_value(kAddedCorePath);
     }
     pugi::xml_document types;
-    if (book.parsePart(kContentTypesPath, types, Space::ContentTypes)) {
-        const std::string partName = "/" + book.corePath;
-        pugi::xml_node root = types.document_element();
+    if (pugi::xml_node root = book.contentTypes.document_element()) {
+        const std::string partName = "/" + corePath;
         const std::vector<pugi::xml_node> overrides = childrenNamed(root, "Override");
         const bool typed = std::any_of(overrides.begin(), overrides.end(), [&](pugi::xml_node o) {
             return detail::sameName(o.attribute("PartName").value(), partName);
         });
         if (!typed) {
+            types.reset(book.contentTypes);
+            root = types.document_element();
             pugi::xml_node o = root.append_child(childTag(root, "Override").c_str());
             o.append_attribute("PartName").set_value(partName.c_str());
             o.append_attribute("ContentType").set_value("application/vnd.openxmlformats-package.core-properties+xml");
-            book.setContent(kContentTypesPath, detail::serializeXml(types));
         }
     }
     pugi::xml_document core;
@@ -463,7 +458,21 @@ void addCoreProperties(Book& book)
     root.append_attribute("xmlns:dc").set_value("http://purl.org/dc/elements/1.1/");
     root.append_attribute("xmlns:dcterms").set_value("http://purl.org/dc/terms/");
     root.append_attribute("xmlns:xsi").set_value("http://www.w3.org/2001/XMLSchema-instance");
-    book.setContent(book.corePath, detail::serializeXml(core));
+    QByteArray relsData = rels.document_element() ? detail::serializeXml(rels) : QByteArray();
+    QByteArray typesData = types.document_element() ? detail::serializeXml(types) : QByteArray();
+    QByteArray coreData = detail::serializeXml(core);
+
+    book.corePath = corePath;
+    if (!relsData.isEmpty()) {
+        book.packageRels.reset(rels);
+        book.setContent("_rels/.rels", std::move(relsData));
+    }
+    if (!typesData.isEmpty()) {
+        book.contentTypes.reset(types);
+        book.setContent(kContentTypesPath, std::move(typesData));
+    }
+    book.coreXml.reset(core);
+    book.setContent(book.corePath, std::move(coreData));
 }
 
 // The formula chain is dropped: the spreadsheet rebuilds it on loading.
@@ -489,20 +498,19 @@ void dropCalcChain(Book& book, std::map<std::string, QByteArray>& replaced)
         present = present || book.part(c);
         replaced[c] = QByteArray(); // marks the part as left out
     }
-    if (!present) {
+    if (!present || !book.contentTypes.document_element()) {
         return;
     }
     pugi::xml_document types;
-    if (book.parsePart(kContentTypesPath, types, Space::ContentTypes)) {
-        for (pugi::xml_node o : childrenNamed(types.document_element(), "Override")) {
-            const std::string name = o.attribute("PartName").value();
-            if (std::any_of(chains.begin(), chains.end(),
-                            [&](const std::string& c) { return detail::sameName(name, "/" + c); })) {
-                types.document_element().remove_child(o);
-            }
+    types.reset(book.contentTypes);
+    for (pugi::xml_node o : childrenNamed(types.document_element(), "Override")) {
+        const std::string name = o.attribute("PartName").value();
+        if (std::any_of(chains.begin(), chains.end(),
+                        [&](const std::string& c) { return detail::sameName(name, "/" + c); })) {
+            types.document_element().remove_child(o);
         }
-        replaced[kContentTypesPath] = detail::serializeXml(types);
     }
+    replaced[kContentTypesPath] = detail::serializeXml(types);
 }
 
 WriteResult writeArchive(const Book& book, const std::map<std::string, QByteArray>& replaced,

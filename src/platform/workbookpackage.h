@@ -56,11 +56,19 @@ struct Book {
     // package relationships name, the styles, the shared strings, the formula
     // chain, and where the save adds the properties.
     std::vector<std::string> reservedParts;
+    // The parts the save reads or changes, as parsed on the open (empty when
+    // missing), so that a save reads nothing from the file.
+    pugi::xml_document packageRels;
+    pugi::xml_document contentTypes;
+    pugi::xml_document coreXml;
     pugi::xml_document workbookXml;
     pugi::xml_document workbookRels;
     std::string workbookRelsPath;
     std::vector<std::pair<QString, std::string>> sheetPaths; // name, part
     std::vector<std::unique_ptr<Sheet>> sheets;
+    // Sheets that did not open, by part: taken again, each fails the same
+    // way without reading its part again.
+    std::map<std::string, VbError> sheetFailures;
     std::vector<QString> sharedStrings;
     Styles styles;
     QString title;
@@ -106,9 +114,10 @@ struct Book {
 // read when used. Null with `failure` set when the file is not a workbook.
 std::shared_ptr<Book> readBook(const QString& path, VbError& failure);
 
-// The save's parts. The document properties as the book holds them; the
-// properties part added to a package that has none; the formula chain left
-// out (marked by an empty entry in `replaced`).
+// The save's parts, made from what the book holds. The document properties
+// as the book holds them; the properties part added to a package that has
+// none, with its relationship and content type; the formula chain left out
+// (marked by an empty entry in `replaced`).
 QByteArray coreProperties(Book& book);
 void addCoreProperties(Book& book);
 void dropCalcChain(Book& book, std::map<std::string, QByteArray>& replaced);

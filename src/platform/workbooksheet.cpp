@@ -166,11 +166,16 @@ Row& Sheet::row(int r, bool create)
         none = {};
         return none;
     }
+    return addRow(it, r);
+}
+
+Row& Sheet::addRow(std::map<int, Row>::iterator next, int r)
+{
     const std::string tag = childTag(sheetData, "row");
-    pugi::xml_node node = made(it == rows.end() ? sheetData.append_child(tag.c_str())
-                                                 : sheetData.insert_child_before(tag.c_str(), it->second.node));
+    pugi::xml_node node = made(next == rows.end() ? sheetData.append_child(tag.c_str())
+                                                   : sheetData.insert_child_before(tag.c_str(), next->second.node));
     node.append_attribute("r").set_value(r);
-    Row& entry = rows.emplace_hint(it, r, Row{})->second;
+    Row& entry = rows.emplace_hint(next, r, Row{})->second;
     entry.node = node;
     return entry;
 }
@@ -252,16 +257,25 @@ void Sheet::storeColumns()
     columnsChanged = false;
 }
 
-int Sheet::newCellStyle(Row& r, int c)
+void Sheet::readColumns()
 {
-    if (r.node.attribute("customFormat").as_bool()) {
-        return r.node.attribute("s").as_int();
+    if (!columns.empty() || noColumns) {
+        return;
     }
-    if (columns.empty() && !childNamed(root, "cols")) {
-        return 0;
+    if (childNamed(root, "cols")) {
+        loadColumns();
+    } else {
+        noColumns = true;
     }
-    loadColumns();
-    return columns[static_cast<std::size_t>(c)].style;
+}
+
+int Sheet::newCellStyle(pugi::xml_node rowNode, int c)
+{
+    if (rowNode.attribute("customFormat").as_bool()) {
+        return rowNode.attribute("s").as_int();
+    }
+    readColumns();
+    return columns.empty() ? 0 : columns[static_cast<std::size_t>(c)].style;
 }
 
 pugi::xml_node Sheet::cell(int r, int c, bool create)
@@ -269,22 +283,30 @@ pugi::xml_node Sheet::cell(int r, int c, bool create)
     if (r < 1 || r > Range::kMaxRows || c < 1 || c > Range::kMaxColumns) {
         fail(vberr::InvalidProcedureCall);
     }
-    Row& entry = row(r, create);
-    if (!entry.node) {
-        return {};
-    }
-    auto it = entry.cells.lower_bound(c);
-    if (it != entry.cells.end() && it->first == c) {
-        return it->second;
+    const auto at = rows.lower_bound(r);
+    const bool rowFound = at != rows.end() && at->first == r;
+    std::map<int, pugi::xml_node>::iterator it;
+    if (rowFound) {
+        it = at->second.cells.lower_bound(c);
+        if (it != at->second.cells.end() && it->first == c) {
+            return it->second;
+        }
     }
     if (!create) {
         return {};
+    }
+    // Its style is read before anything is made: columns that refuse it
+    // leave no row or cell behind.
+    const int style = newCellStyle(rowFound ? at->second.node : pugi::xml_node(), c);
+    Row& entry = rowFound ? at->second : addRow(at, r);
+    if (!rowFound) {
+        it = entry.cells.end();
     }
     const std::string tag = childTag(entry.node, "c");
     pugi::xml_node node = made(it == entry.cells.end() ? entry.node.append_child(tag.c_str())
                                                        : entry.node.insert_child_before(tag.c_str(), it->second));
     node.append_attribute("r").set_value(cellRef(r, c).c_str());
-    if (const int style = newCellStyle(entry, c); style != 0) {
+    if (style != 0) {
         node.append_attribute("s").set_value(style);
     }
     entry.node.remove_attribute("spans");

@@ -39,6 +39,7 @@ struct Sheet {
     pugi::xml_node sheetData;
     std::map<int, Row> rows;
     std::vector<Column> columns; // index 1 to kMaxColumns once loaded
+    bool noColumns = false;      // the sheet has none: only loading them adds any
     bool columnsChanged = false;
     bool changed = false;
 
@@ -47,10 +48,17 @@ struct Sheet {
     // or the node to insert before is elsewhere), so no write goes astray.
     pugi::xml_node made(pugi::xml_node node) const;
     Row& row(int r, bool create);
+    // A row element made for row `r`, placed before the row `next` names.
+    Row& addRow(std::map<int, Row>::iterator next, int r);
     pugi::xml_node cell(int r, int c, bool create);
+    // Throws 75 for column ranges covering a column twice, and then again on
+    // every call.
     void loadColumns();
+    // Loads the columns where the sheet has any.
+    void readColumns();
     void storeColumns();
-    int newCellStyle(Row& row, int c);
+    // The style a cell made in that row element (none yet: null) takes.
+    int newCellStyle(pugi::xml_node rowNode, int c);
     void serialize(QByteArray& out);
 };
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace strevant::platform::xlsx::detail {
 
@@ -15,13 +17,18 @@ void Book::loadStyles()
     if (styles.loaded) {
         return;
     }
+    // Nothing is kept from a check that fails: the styles stay refused and
+    // are saved as stored.
+    const auto refuse = [&] {
+        styles.refused = true;
+        fail(vberr::PathFileAccessError, path);
+    };
     // The styles part was parsed with the package; a workbook without one
     // cannot be styled.
-    if (!styles.doc.document_element()) {
-        fail(vberr::PathFileAccessError, path);
-    }
-    styles.loaded = true;
     pugi::xml_node root = styles.doc.document_element();
+    if (styles.refused || !root) {
+        refuse();
+    }
     // Cells name their format, and formats their font, by the place in these
     // lists. Readers that go by local names count an element of another
     // namespace there and readers that go by namespace do not, so the numbers
@@ -38,25 +45,27 @@ void Book::loadStyles()
             continue;
         }
         if (sheet.uriOf(list) != ns) {
-            fail(vberr::PathFileAccessError, path);
+            refuse();
         }
         const Scope inList(sheet, list);
         for (pugi::xml_node entry = list.first_child(); entry; entry = entry.next_sibling()) {
             if (entry.type() == pugi::node_element && inList.uriOf(entry) != ns) {
-                fail(vberr::PathFileAccessError, path);
+                refuse();
             }
         }
     }
-    styles.fonts = childNamed(root, "fonts");
-    styles.cellXfs = childNamed(root, "cellXfs");
-    if (!styles.fonts || !styles.cellXfs) {
-        fail(vberr::PathFileAccessError, path);
+    const pugi::xml_node fonts = childNamed(root, "fonts");
+    const pugi::xml_node cellXfs = childNamed(root, "cellXfs");
+    std::vector<pugi::xml_node> fontNodes = childrenNamed(fonts, "font");
+    std::vector<pugi::xml_node> xfNodes = childrenNamed(cellXfs, "xf");
+    if (fontNodes.empty() || xfNodes.empty()) {
+        refuse();
     }
-    styles.fontNodes = childrenNamed(styles.fonts, "font");
-    styles.xfNodes = childrenNamed(styles.cellXfs, "xf");
-    if (styles.fontNodes.empty() || styles.xfNodes.empty()) {
-        fail(vberr::PathFileAccessError, path);
-    }
+    styles.fonts = fonts;
+    styles.cellXfs = cellXfs;
+    styles.fontNodes = std::move(fontNodes);
+    styles.xfNodes = std::move(xfNodes);
+    styles.loaded = true;
 }
 
 int Book::deriveStyle(int base, const std::string& key, const std::function<void(pugi::xml_node xf)>& change)

@@ -13,7 +13,8 @@ namespace strevant::platform::xlsx::detail {
 
 struct Styles {
     pugi::xml_document doc;
-    bool loaded = false;
+    bool loaded = false;  // checked and indexed
+    bool refused = false; // failed the checks: every style operation fails
     bool changed = false;
     pugi::xml_node fonts;
     pugi::xml_node cellXfs;

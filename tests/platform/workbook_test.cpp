@@ -28,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,21 @@ with zipfile.ZipFile(src) as zin, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED
         zout.writestr(item, data)
 )PY"),
               arguments);
+}
+
+// The edits that leave a template without document properties: the part,
+// its relationship and its content type.
+std::vector<PartEdit> withoutCoreProperties()
+{
+    return {{QStringLiteral("docProps/core.xml"), {}, {}},
+            {QStringLiteral("_rels/.rels"),
+             QStringLiteral(R"(<Relationship Type="http://schemas.openxmlformats.org/package/2006/)"
+                            R"(relationships/metadata/core-properties" Target="docProps/core.xml" Id="rId2"/>)"),
+             {}},
+            {QStringLiteral("[Content_Types].xml"),
+             QStringLiteral(R"(<Override PartName="/docProps/core.xml" ContentType="application/)"
+                            R"(vnd.openxmlformats-package.core-properties+xml"/>)"),
+             {}}};
 }
 
 QByteArray zipEntry(const QString& path, const char* name)
@@ -643,15 +659,7 @@ TEST(Workbook, MalformedTemplatesLoseNoWrite)
         {"no document properties",
          [&](const QString& path) {
              editParts(tpl, path,
-                       {{QStringLiteral("docProps/core.xml"), {}, {}},
-                        {QStringLiteral("_rels/.rels"),
-                         QStringLiteral(R"(<Relationship Type="http://schemas.openxmlformats.org/package/2006/)"
-                                        R"(relationships/metadata/core-properties" Target="docProps/core.xml" Id="rId2"/>)"),
-                         {}},
-                        {QStringLiteral("[Content_Types].xml"),
-                         QStringLiteral(R"(<Override PartName="/docProps/core.xml" ContentType="application/)"
-                                        R"(vnd.openxmlformats-package.core-properties+xml"/>)"),
-                         {}}});
+                       withoutCoreProperties());
          },
          0},
         {"a shared string", withStrings("<t>first</t>", "<t>first</t>"), 0},
@@ -1345,16 +1353,7 @@ wb.save(sys.argv[1])
          [&](const QString& path) {
              const QString bare = path + QStringLiteral(".bare.xlsx");
              editParts(tpl, bare,
-                       {{QStringLiteral("docProps/core.xml"), {}, {}},
-                        {packageRels,
-                         QStringLiteral(R"(<Relationship Type="http://schemas.openxmlformats.org/package/2006/)"
-                                        R"(relationships/metadata/core-properties" Target="docProps/core.xml" )"
-                                        R"(Id="rId2"/>)"),
-                         {}},
-                        {types,
-                         QStringLiteral(R"(<Override PartName="/docProps/core.xml" ContentType="application/)"
-                                        R"(vnd.openxmlformats-package.core-properties+xml"/>)"),
-                         {}}});
+                       withoutCoreProperties());
              prefixParts(bare, path, {types, packageRels, workbookRels});
          },
          0,
@@ -1406,6 +1405,291 @@ wb.save(sys.argv[1])
             EXPECT_EQ(elementsAt(saved, part, where), before) << where.toStdString();
         }
         c.alsoSaved(crafted, saved);
+    }
+}
+
+namespace {
+
+QString attributeOf(const QJsonValue& element, const char* name)
+{
+    for (const QJsonValue& a : element[1].toArray()) {
+        if (a[0] == QLatin1String(name)) {
+            return a[1].toString();
+        }
+    }
+    return {};
+}
+
+// Sheet1's rows and cells as a namespace-aware reader finds them, a row with
+// the addresses of its cells ("2: B2 C2"), and its column ranges ("2-3").
+QStringList rowsAndCells(const QString& path)
+{
+    QStringList out;
+    for (const QJsonValue& row :
+         elementsAt(path, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("m:sheetData/m:row"))) {
+        QString line = attributeOf(row, "r") + u':';
+        for (const QJsonValue& cell : row[3].toArray()) {
+            line += u' ' + attributeOf(cell, "r");
+        }
+        out << line;
+    }
+    return out;
+}
+
+QStringList columnRanges(const QString& path)
+{
+    QStringList out;
+    for (const QJsonValue& col :
+         elementsAt(path, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("m:cols/m:col"))) {
+        out << attributeOf(col, "min") + u'-' + attributeOf(col, "max");
+    }
+    return out;
+}
+
+} // namespace
+
+// Templates whose styles are refused, the template as made as control. Every
+// style operation is tried three times on a cell not yet made, a whole column
+// and a whole row: refused with 75 each time, it leaves nothing it would have
+// made. The workbook then takes a number and a column width and is saved, its
+// styles part as stored.
+TEST(Workbook, RefusedStylesStayRefusedAndLeaveNothingBehind)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    const QString styles = QStringLiteral("xl/styles.xml");
+    const auto foreign = [](const char* text) { return QString::fromLatin1(text).arg(QLatin1String(kForeign)); };
+    struct Case {
+        const char* label;
+        std::vector<PartEdit> edits;
+        int number;
+    };
+    const Case cases[] = {
+        {"the template as made", {}, 0},
+        {"no styles part",
+         {{QStringLiteral("xl/_rels/workbook.xml.rels"), QStringLiteral(R"(relationships/styles")"),
+           QStringLiteral(R"(relationships/unknown")")}},
+         vberr::PathFileAccessError},
+        {"no fonts",
+         {{styles, QStringLiteral(R"(<fonts count="2">)"), QStringLiteral(R"(<fontList count="2">)")},
+          {styles, QStringLiteral("</fonts>"), QStringLiteral("</fontList>")}},
+         vberr::PathFileAccessError},
+        {"no cell formats",
+         {{styles, QStringLiteral(R"(<cellXfs count="3">)"), QStringLiteral(R"(<xfList count="3">)")},
+          {styles, QStringLiteral("</cellXfs>"), QStringLiteral("</xfList>")}},
+         vberr::PathFileAccessError},
+        {"an empty list of cell formats",
+         {{styles, QStringLiteral(R"(<cellXfs count="3">)"),
+           QStringLiteral(R"(<cellXfs count="0"/><xfList count="3">)")},
+          {styles, QStringLiteral("</cellXfs>"), QStringLiteral("</xfList>")}},
+         vberr::PathFileAccessError},
+        {"a foreign entry among the cell formats",
+         {{styles, QStringLiteral(R"(<cellXfs count="3">)"),
+           foreign(R"(<cellXfs count="3"><f:xf xmlns:f="%1" fontId="1"/>)")}},
+         vberr::PathFileAccessError},
+        {"a foreign entry among the fonts",
+         {{styles, QStringLiteral(R"(<fonts count="2">)"),
+           foreign(R"(<fonts count="2"><f:font xmlns:f="%1"><f:b val="1"/></f:font>)")}},
+         vberr::PathFileAccessError},
+        {"a foreign entry among the number formats",
+         {{styles, QStringLiteral(R"(<numFmts count="0"/>)"),
+           foreign(R"(<numFmts count="1"><f:numFmt xmlns:f="%1" numFmtId="164" formatCode="0.0"/></numFmts>)")}},
+         vberr::PathFileAccessError},
+        {"a foreign fonts list beside ours",
+         {{styles, QStringLiteral(R"(<fonts count="2">)"),
+           foreign(R"(<f:fonts xmlns:f="%1"><f:font/></f:fonts><fonts count="2">)")}},
+         vberr::PathFileAccessError},
+    };
+    const std::pair<const char*, std::function<void(Worksheet&, const Range&)>> operations[] = {
+        {"font size", [](Worksheet& ws, const Range& r) { ws.setFontSize(r, 14); }},
+        {"bold", [](Worksheet& ws, const Range& r) { ws.setBold(r, true); }},
+        {"horizontal", [](Worksheet& ws, const Range& r) { ws.setHorizontalAlignment(r, Alignment::Center); }},
+        {"vertical", [](Worksheet& ws, const Range& r) { ws.setVerticalAlignment(r, Alignment::Center); }},
+        {"number format", [](Worksheet& ws, const Range& r) { ws.setNumberFormat(r, QStringLiteral("0.000")); }},
+    };
+    const std::pair<const char*, Range> ranges[] = {
+        {"I9", Range::cell(9, 9)}, {"E:E", Range::columns(5, 5)}, {"7:7", Range::rows(7, 7)}};
+    const QString crafted = folder.file(QStringLiteral("crafted.xlsx"));
+    const QString saved = folder.file(QStringLiteral("saved.xlsx"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        editParts(tpl, crafted, c.edits);
+        QFile::remove(saved);
+        Workbook wb = Workbook::open(crafted);
+        Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+        for (const auto& [name, operation] : operations) {
+            for (const auto& [at, range] : ranges) {
+                for (int attempt = 1; attempt <= 3; ++attempt) {
+                    EXPECT_EQ(errorNumberOf([&] { operation(ws, range); }), c.number)
+                        << name << " on " << at << ", attempt " << attempt;
+                }
+            }
+        }
+        ASSERT_EQ(errorNumberOf([&] {
+                      ws.setNumber(2, 2, 42);
+                      ws.setColumnWidth(Range::columns(2, 2), 20);
+                      if (c.number == 0) { // cells made in the styled column and row take their style
+                          ws.setNumber(1, 5, 1);
+                          ws.setNumber(7, 7, 1);
+                      }
+                      wb.saveAs(saved);
+                  }),
+                  0);
+        Worksheet back = Workbook::open(saved).sheet(QStringLiteral("Sheet1"));
+        EXPECT_EQ(back.value(2, 2).number, 42.0);
+        EXPECT_EQ(back.columnWidth(2), 20.0);
+        if (c.number == 0) {
+            const QJsonObject book = readWorkbook(saved);
+            for (const char* ref : {"I9", "E1", "G7"}) {
+                const QJsonObject cell = cellOf(book, "Sheet1", ref);
+                EXPECT_TRUE(cell["bold"].toBool()) << ref;
+                EXPECT_EQ(cell["size"].toDouble(), 14.0) << ref;
+                EXPECT_EQ(cell["h"].toString(), QStringLiteral("center")) << ref;
+                EXPECT_EQ(cell["vert"].toString(), QStringLiteral("center")) << ref;
+                EXPECT_EQ(cell["fmt"].toString(), QStringLiteral("0.000")) << ref;
+            }
+            EXPECT_EQ(numberIn(book, "Sheet1", "B2"), 42.0);
+            continue;
+        }
+        EXPECT_EQ(zipEntry(saved, "xl/styles.xml"), zipEntry(crafted, "xl/styles.xml"));
+        EXPECT_EQ(rowsAndCells(saved), rowsAndCells(crafted));
+        EXPECT_EQ(columnRanges(saved), QStringList{QStringLiteral("2-2")});
+    }
+}
+
+// Workbooks whose refusals are deferred to the operations: a file that is not
+// a workbook, a workbook part that is malformed or beyond the reader's bounds,
+// a sheet that does not open, columns covering every column twice, a merged
+// area the sheet cannot name, and the template as made (where only a number
+// that cannot be written is refused). Every operation is tried three times:
+// each time it fails the same way or works, and a refused one leaves nothing
+// behind. A sheet that did not open does not keep another from opening.
+TEST(Workbook, DeferredRefusalsRepeatAndLeaveNothingBehind)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    const QString sheet1 = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QString crafted = folder.file(QStringLiteral("crafted.xlsx"));
+    const QString saved = folder.file(QStringLiteral("saved.xlsx"));
+    const auto edited = [&](std::vector<PartEdit> edits) {
+        return [=](const QString& path) { editParts(tpl, path, edits); };
+    };
+    const auto crafting = [&](QString part, QString kind, QString arg) {
+        return [=](const QString& path) { craftWorkbook(tpl, path, part, kind, arg); };
+    };
+    const auto sheet1Opens = [&](const std::vector<std::string>& cellsAfter) {
+        return [&, cellsAfter](Workbook&) {
+            QStringList expected;
+            for (const std::string& line : cellsAfter) {
+                expected << QString::fromStdString(line);
+            }
+            EXPECT_EQ(rowsAndCells(saved), expected);
+        };
+    };
+    const auto sheet1Refused = [&](int number) {
+        return [&, number](Workbook& wb) {
+            for (int attempt = 1; attempt <= 2; ++attempt) {
+                EXPECT_EQ(errorNumberOf([&] { wb.sheet(QStringLiteral("Sheet1")).value(1, 1); }), number);
+            }
+            EXPECT_EQ(errorNumberOf([&] {
+                          wb.sheet(QStringLiteral("Sheet2")).setNumber(1, 1, 5);
+                          wb.saveAs(saved);
+                      }),
+                      0);
+            EXPECT_EQ(Workbook::open(saved).sheet(QStringLiteral("Sheet2")).value(1, 1).number, 5.0);
+        };
+    };
+    const int notWorkbook = vberr::PathFileAccessError;
+    const int tooLarge = vberr::OutOfMemory;
+    const std::map<std::string, int> workbookWorks = {{"title", 0}, {"save", 0}};
+    struct Case {
+        const char* label;
+        std::function<void(const QString& path)> make;
+        int number;                         // of every operation
+        std::map<std::string, int> except = {}; // operations that fail otherwise
+        std::function<void(Workbook&)> then = [](Workbook&) {};
+    };
+    const Case cases[] = {
+        {"not a workbook", [&](const QString& path) { folder.write(QFileInfo(path).fileName(), "just text"); },
+         notWorkbook},
+        {"a workbook part not well-formed",
+         edited({{QStringLiteral("xl/workbook.xml"), QStringLiteral("<sheets>"), QStringLiteral("<sheets><broken>")}}),
+         notWorkbook},
+        {"a workbook part beyond the reader's bounds",
+         crafting(QStringLiteral("xl/workbook.xml"), QStringLiteral("claim"), {}), tooLarge},
+        {"Sheet1 of 31 MB not well-formed",
+         [&](const QString& path) {
+             const QString large = folder.file(QStringLiteral("large.xlsx"));
+             craftWorkbook(tpl, large, sheet1, QStringLiteral("blanks"), QStringLiteral("31"));
+             editParts(large, path, {{sheet1, QStringLiteral("<sheetData>"), QStringLiteral("<sheetData><broken>")}});
+         },
+         notWorkbook, workbookWorks, sheet1Refused(notWorkbook)},
+        {"Sheet1 beyond the reader's bounds", crafting(sheet1, QStringLiteral("blanks"), QStringLiteral("40")),
+         tooLarge, workbookWorks, sheet1Refused(tooLarge)},
+        {"columns covering every column twice", crafting(sheet1, QStringLiteral("cols"), QStringLiteral("2")), 0,
+         {{"text", notWorkbook},
+          {"number", notWorkbook},
+          {"infinite number", vberr::Overflow},
+          {"bold on a cell", notWorkbook},
+          {"font size on columns", notWorkbook},
+          {"number format on a block", notWorkbook},
+          {"column width", notWorkbook},
+          {"width", notWorkbook}},
+         sheet1Opens({"1: A1", "6:", "7:"})},
+        {"a merged area the sheet cannot name",
+         edited({{sheet1, QStringLiteral("</sheetData>"),
+                  QStringLiteral(R"(</sheetData><mergeCells count="2"><mergeCell ref="A1:B1"/>)"
+                                 R"(<mergeCell ref="bogus"/></mergeCells>)")}}),
+         0, {{"merge", vberr::InvalidProcedureCall}, {"infinite number", vberr::Overflow}},
+         [&](Workbook&) {
+             const QString merged = QStringLiteral("m:mergeCells/m:mergeCell");
+             EXPECT_EQ(elementsAt(saved, sheet1, merged), elementsAt(crafted, sheet1, merged));
+         }},
+        {"the template as made", edited({}), 0, {{"infinite number", vberr::Overflow}},
+         sheet1Opens({"1: A1 C1", "2: B2 C2", "3: C3", "5: D5", "6:", "7:", "8: A8 B8", "9: I9"})},
+    };
+    const std::pair<const char*, std::function<void(Workbook&, Worksheet&)>> operations[] = {
+        {"value", [](Workbook&, Worksheet& ws) { ws.value(1, 1); }},
+        {"text", [](Workbook&, Worksheet& ws) { ws.setText(2, 2, QStringLiteral("x")); }},
+        {"number", [](Workbook&, Worksheet& ws) { ws.setNumber(2, 3, 42); }},
+        {"infinite number",
+         [](Workbook&, Worksheet& ws) { ws.setNumber(10, 10, std::numeric_limits<double>::infinity()); }},
+        {"bold on a cell", [](Workbook&, Worksheet& ws) { ws.setBold(Range::cell(9, 9), true); }},
+        {"font size on columns", [](Workbook&, Worksheet& ws) { ws.setFontSize(Range::columns(5, 5), 14); }},
+        {"alignment on rows",
+         [](Workbook&, Worksheet& ws) { ws.setHorizontalAlignment(Range::rows(7, 7), Alignment::Center); }},
+        {"number format on a block",
+         [](Workbook&, Worksheet& ws) { ws.setNumberFormat(Range::cells(8, 1, 8, 2), QStringLiteral("0.000")); }},
+        {"column width", [](Workbook&, Worksheet& ws) { ws.setColumnWidth(Range::columns(6, 6), 12); }},
+        {"row height", [](Workbook&, Worksheet& ws) { ws.setRowHeight(Range::rows(6, 6), 30); }},
+        {"merge", [](Workbook&, Worksheet& ws) { ws.merge(Range::cells(1, 1, 1, 3)); }},
+        {"width", [](Workbook&, Worksheet& ws) { ws.columnWidth(2); }},
+        {"height", [](Workbook&, Worksheet& ws) { ws.rowHeight(2); }},
+        {"title", [](Workbook& wb, Worksheet&) { wb.setTitle(QStringLiteral("Run 7")); }},
+        {"save", [&](Workbook& wb, Worksheet&) { wb.saveAs(saved); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(saved);
+        c.make(crafted);
+        Workbook wb = Workbook::open(crafted);
+        Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+        for (const auto& [name, operation] : operations) {
+            const auto except = c.except.find(name);
+            const int expected = except == c.except.end() ? c.number : except->second;
+            QString first;
+            for (int attempt = 1; attempt <= 3; ++attempt) {
+                QString description;
+                EXPECT_EQ(errorNumberOf([&] { operation(wb, ws); }, &description), expected)
+                    << name << ", attempt " << attempt;
+                if (attempt == 1) {
+                    first = description;
+                }
+                EXPECT_EQ(description, first) << name << ", attempt " << attempt;
+            }
+        }
+        EXPECT_EQ(QFileInfo::exists(saved), c.except.count("save") ? c.except.at("save") == 0 : c.number == 0);
+        c.then(wb);
     }
 }
 
@@ -1638,6 +1922,63 @@ TEST(Workbook, TheReadsOfOneFileAreBoundedTogether)
     });
     ASSERT_TRUE(run.exited) << "signal " << run.signal;
     EXPECT_EQ(run.code, vberr::OutOfMemory);
+}
+
+// A save reads nothing from the file again. A workbook without document
+// properties whose parts the open and its two sheets take read up to 10 bytes
+// short of what one file may inflate is saved twice: both saves work and add
+// the properties with their relationship.
+TEST(Workbook, SavesReadNothingFromTheFileAgain)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    const QString bare = folder.file(QStringLiteral("bare.xlsx"));
+    const QString full = folder.file(QStringLiteral("full.xlsx"));
+    editParts(tpl, bare,
+              withoutCoreProperties());
+    // Sheet2 at the bound of one part, Sheet1 padded with blanks to the rest.
+    runPython(QStringLiteral(R"PY(
+import sys, zipfile
+src, dst = sys.argv[1:3]
+read = ["_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "[Content_Types].xml",
+        "xl/styles.xml", "xl/sharedStrings.xml"]
+head = b'<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1"><c r="A1"><v>%d</v></c></row>'
+tail = b"</sheetData></worksheet>"
+def padded(number, size):
+    start = head % number
+    return start + b" " * (size - len(start) - len(tail)) + tail
+with zipfile.ZipFile(src) as zin:
+    entries = [(i, zin.read(i.filename)) for i in zin.infolist()]
+others = sum(len(d) for i, d in entries if i.filename in read)
+sizes = {"xl/worksheets/sheet2.xml": 32 << 20, "xl/worksheets/sheet1.xml": (64 << 20) - (32 << 20) - others - 10}
+with zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as zout:
+    for item, data in entries:
+        if item.filename in sizes:
+            data = padded(int(item.filename[-5]), sizes[item.filename])
+        zout.writestr(item, data)
+)PY"),
+              {bare, full});
+    Workbook wb = Workbook::open(full);
+    Worksheet sheet1 = wb.sheet(QStringLiteral("Sheet1"));
+    Worksheet sheet2 = wb.sheet(QStringLiteral("Sheet2"));
+    ASSERT_EQ(errorNumberOf([&] {
+                  EXPECT_EQ(sheet1.value(1, 1).number, 1.0);
+                  EXPECT_EQ(sheet2.value(1, 1).number, 2.0);
+              }),
+              0);
+    for (const char* title : {"Run 7", "Run 8"}) {
+        const QString saved = folder.file(QLatin1String(title) + QStringLiteral(".xlsx"));
+        EXPECT_EQ(errorNumberOf([&] {
+                      sheet1.setNumber(2, 1, 42);
+                      wb.setTitle(QLatin1String(title));
+                      wb.saveAs(saved);
+                  }),
+                  0)
+            << title;
+        Workbook back = Workbook::open(saved);
+        EXPECT_EQ(back.title(), QLatin1String(title));
+        EXPECT_EQ(back.sheet(QStringLiteral("Sheet1")).value(2, 1).number, 42.0);
+    }
 }
 
 TEST(Workbook, SavesReplaceWholeOrNotAtAll)
