@@ -314,8 +314,9 @@ bool readPackage(Book& book)
         }
     }
     if (book.parsePart(book.corePath, book.coreXml, Space::CoreProperties)) {
+        const pugi::xml_node root = book.coreXml.document_element();
         for (const auto& [name, value] : {std::pair{"title", &book.title}, std::pair{"subject", &book.subject}}) {
-            *value = QString::fromUtf8(childNamed(book.coreXml.document_element(), name, Space::DublinCore).text().get());
+            *value = QString::fromUtf8(childNamed(root, name, Space::DublinCore).text().get());
         }
     }
     book.parsePart(kContentTypesPath, book.contentTypes, Space::ContentTypes);
