@@ -370,12 +370,9 @@ void Worksheet::merge(const Range& range)
     for (pugi::xml_node m : overlapping) {
         merges.remove_child(m);
     }
-    std::string ref = cellRef(range.firstRow, range.firstColumn) + ":" + cellRef(range.lastRow, range.lastColumn);
-    if (range.wholeColumns()) {
-        ref = QString(columnLetters(range.firstColumn) + u':' + columnLetters(range.lastColumn)).toStdString();
-    } else if (range.wholeRows()) {
-        ref = std::to_string(range.firstRow) + ":" + std::to_string(range.lastRow);
-    }
+    // Named by its first and last cell, whole columns and rows too: readers
+    // refuse or drop the short forms ("C:D", "5:6") in a merged area.
+    const std::string ref = cellRef(range.firstRow, range.firstColumn) + ":" + cellRef(range.lastRow, range.lastColumn);
     merges.append_child(childTag(merges, "mergeCell").c_str()).append_attribute("ref").set_value(ref.c_str());
     setAttr(merges, "count", std::to_string(childrenNamed(merges, "mergeCell").size()));
     s.changed = true;

@@ -1693,6 +1693,111 @@ TEST(Workbook, DeferredRefusalsRepeatAndLeaveNothingBehind)
     }
 }
 
+namespace {
+
+// Sheet1's merged areas as written, and the count its list gives.
+QStringList mergedAreas(const QString& path, QString* count = nullptr)
+{
+    const QString sheet1 = QStringLiteral("xl/worksheets/sheet1.xml");
+    QStringList out;
+    for (const QJsonValue& m : elementsAt(path, sheet1, QStringLiteral("m:mergeCells/m:mergeCell"))) {
+        out << attributeOf(m, "ref");
+    }
+    if (count) {
+        const QJsonArray list = elementsAt(path, sheet1, QStringLiteral("m:mergeCells"));
+        *count = list.isEmpty() ? QString() : attributeOf(list[0], "count");
+    }
+    return out;
+}
+
+} // namespace
+
+// Merges of whole columns, whole rows, every column and a block, each on a
+// fresh template: the saved sheet names each area by its first and last cell,
+// and openpyxl reads the file and lists the same area. Its reader would then
+// fill every merged cell with an object of its own (two whole columns: 26 s,
+// 700 MB), a step after the area is read that the listing skips.
+TEST(Workbook, MergedAreasAreWrittenByTheirFirstAndLastCell)
+{
+    TempFolder folder;
+    const QString tpl = makeTemplate(folder);
+    struct Case {
+        const char* label;
+        Range range;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"whole columns", Range::parse(QStringLiteral("C:D")), "C1:D1048576"},
+        {"whole rows", Range::rows(5, 6), "A5:XFD6"},
+        {"every column", Range::allColumns(), "A1:XFD1048576"},
+        {"a block", Range::parse(QStringLiteral("B2:C4")), "B2:C4"},
+    };
+    const QString saved = folder.file(QStringLiteral("saved.xlsx"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(saved);
+        EXPECT_EQ(errorNumberOf([&] {
+                      Workbook wb = Workbook::open(tpl);
+                      wb.sheet(QStringLiteral("Sheet1")).merge(c.range);
+                      wb.saveAs(saved);
+                  }),
+                  0);
+        QString count;
+        EXPECT_EQ(mergedAreas(saved, &count), QStringList{QLatin1String(c.written)});
+        EXPECT_EQ(count, QStringLiteral("1"));
+        const QByteArray listed = runPython(QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.worksheet.worksheet import Worksheet
+Worksheet._clean_merge_range = lambda self, area: None
+ws = openpyxl.load_workbook(sys.argv[1])["Sheet1"]
+print(" ".join(sorted(str(m) for m in ws.merged_cells.ranges)))
+)PY"),
+                                            {saved});
+        EXPECT_EQ(listed.trimmed(), QByteArray(c.written));
+    }
+}
+
+// A template whose sheet holds whole-column and whole-row merges in their
+// short forms, as another spreadsheet program may write them: a merge that
+// overlaps one of them takes it in, a merge that touches neither adds itself,
+// and an area no merge touches is saved as stored.
+TEST(Workbook, ShortFormMergesOfATemplateAreKeptWhereNoMergeTouchesThem)
+{
+    TempFolder folder;
+    const QString base = folder.file(QStringLiteral("base.xlsx"));
+    editParts(makeTemplate(folder), base,
+              {{QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("</sheetData>"),
+                QStringLiteral(R"(</sheetData><mergeCells count="2"><mergeCell ref="C:D"/>)"
+                               R"(<mergeCell ref="5:6"/></mergeCells>)")}});
+    struct Case {
+        const char* label;
+        Range range;
+        QStringList written;
+    };
+    const Case cases[] = {
+        {"columns F:G over rows 5:6", Range::columns(6, 7), {"C:D", "F1:G1048576"}},
+        {"rows 8:9 over columns C:D", Range::parse(QStringLiteral("8:9")), {"5:6", "A8:XFD9"}},
+        {"A1:B2 over neither", Range::cells(1, 1, 2, 2), {"C:D", "5:6", "A1:B2"}},
+    };
+    const QString saved = folder.file(QStringLiteral("saved.xlsx"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(saved);
+        EXPECT_EQ(errorNumberOf([&] {
+                      Workbook wb = Workbook::open(base);
+                      Worksheet ws = wb.sheet(QStringLiteral("Sheet1"));
+                      ws.setNumber(3, 1, 7.5);
+                      ws.merge(c.range);
+                      wb.saveAs(saved);
+                  }),
+                  0);
+        QString count;
+        EXPECT_EQ(mergedAreas(saved, &count), c.written);
+        EXPECT_EQ(count, QString::number(c.written.size()));
+        EXPECT_EQ(Workbook::open(saved).sheet(QStringLiteral("Sheet1")).value(3, 1).number, 7.5);
+    }
+}
+
 TEST(Workbook, OpeningFailuresSurfaceAtTheFirstCellOperation)
 {
     TempFolder folder;
